@@ -1,0 +1,19 @@
+// Little-endian integers appended to a byte buffer, the order BMP and WAVE files store them in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace oru::assetgen {
+
+inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+}  // namespace oru::assetgen
