@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and starts the game from the folder that holds its data files.
+# Installs what building and playing need (Debian 12), builds the game and starts it; options
+# go to the game (scripts/play.sh --scale 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh build
-cd build/game-data
-exec ../game/brellow-didovez "$@"
+bash scripts/setup.sh --play build
+exec build/game/brellow-didovez --data build/game-data "$@"
