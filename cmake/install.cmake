@@ -19,12 +19,7 @@ set(ORU_RELEASE_DATE_RFC2822 "Thu, 10 Dec 2026 12:00:00 +0000")
 # The system libraries the installed library links, as pkg-config modules with the prefix of
 # their PkgConfig:: targets; OruConfig.cmake and oru.pc ask for the same ones.
 # The Win32 back end links only the system's own libraries.
-if(ORU_PLATFORM STREQUAL "sdl")
-  set(ORU_PKG_MODULES SDL2:sdl2 FLUIDSYNTH:fluidsynth FREETYPE:freetype2 FONTCONFIG:fontconfig
-      SAMPLERATE:samplerate)
-else()
-  set(ORU_PKG_MODULES "")
-endif()
+set(ORU_PKG_MODULES ${ORU_PLATFORM_PKG_MODULES})
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(generated ${PROJECT_BINARY_DIR}/dist)
@@ -35,7 +30,7 @@ if(TARGET brellow-didovez)
   install(DIRECTORY ${ORU_GAME_DIR}/ DESTINATION ${ORU_INSTALL_GAMEDATADIR} COMPONENT game
           FILES_MATCHING PATTERN "*.dpa")
 endif()
-if(TARGET brellow-didovez AND ORU_PLATFORM STREQUAL "win32")
+if(TARGET brellow-didovez AND ORU_PLATFORM_PACKAGE STREQUAL "zip")
   # Beside the executable, for a player who unzipped it: how to play, and the licence, with the
   # line ends Notepad expects.
   configure_file(${dist}/README-windows.txt.in ${generated}/README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -67,7 +62,7 @@ foreach(page brellow-didovez.6 oru.1 changelog)
   list(APPEND compressed ${generated}/${page}.gz)
 endforeach()
 add_custom_target(oru_compressed_docs ALL DEPENDS ${compressed})
-if(TARGET brellow-didovez AND NOT ORU_PLATFORM STREQUAL "win32")
+if(TARGET brellow-didovez AND ORU_PLATFORM_PACKAGE STREQUAL "deb")
   install(FILES ${generated}/brellow-didovez.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
           COMPONENT game)
   install(FILES ${dist}/copyright ${generated}/changelog.gz
@@ -123,18 +118,16 @@ foreach(module ${ORU_PKG_MODULES})
     endif()
   endforeach()
 endforeach()
-# The Win32 back end's system libraries, as oru_platform links them (privately, so they stand in
-# its interface as link-only entries).
-if(ORU_PLATFORM STREQUAL "win32")
-  get_target_property(platform_links oru_platform INTERFACE_LINK_LIBRARIES)
-  string(REGEX MATCHALL "\\$<LINK_ONLY:[A-Za-z0-9_]+>" platform_links "${platform_links}")
-  foreach(link ${platform_links})
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" name "${link}")
-    if(NOT name MATCHES "::")
-      string(APPEND ORU_PC_SYSTEM_LIBS " -l${name}")
-    endif()
-  endforeach()
-endif()
+# The system libraries the back end links by name (the Win32 ones), as oru_platform links them
+# (privately, so they stand in its interface as link-only entries).
+get_target_property(platform_links oru_platform INTERFACE_LINK_LIBRARIES)
+string(REGEX MATCHALL "\\$<LINK_ONLY:[A-Za-z0-9_]+>" platform_links "${platform_links}")
+foreach(link ${platform_links})
+  string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" name "${link}")
+  if(NOT name MATCHES "::")
+    string(APPEND ORU_PC_SYSTEM_LIBS " -l${name}")
+  endif()
+endforeach()
 # The prefix is found from the file's own folder, so an installed tree can be moved.
 file(RELATIVE_PATH ORU_PC_TO_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/oru.pc.in ${generated}/oru.pc @ONLY)
@@ -143,7 +136,7 @@ install(FILES ${generated}/oru.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig 
 if(TARGET oru)
   install(TARGETS oru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 endif()
-if(ORU_PLATFORM STREQUAL "win32")
+if(ORU_PLATFORM_PACKAGE STREQUAL "zip")
   configure_file(${dist}/copyright ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${generated}/LICENSE.txt DESTINATION . COMPONENT dev)
 else()
@@ -197,7 +190,7 @@ This package holds the headers, the static libraries, the CMake package
 # and LICENSE.txt in its one folder, brellow-didovez/: unzipped anywhere, it plays) and
 # oru-<version>-win64-dev.zip (bin/oru.exe, include/, lib/ with the CMake package: unzipped into
 # the folder a developer names as CMAKE_PREFIX_PATH).
-if(ORU_PLATFORM STREQUAL "win32")
+if(ORU_PLATFORM_PACKAGE STREQUAL "zip")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGING_INSTALL_PREFIX "")
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

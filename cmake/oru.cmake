@@ -49,15 +49,16 @@ endfunction()
 
 # oru_test_suite(NAME DIR DEPS...): one GoogleTest executable of every .cpp in DIR, registered
 # with CTest. Tests run with SDL's dummy drivers so they need no display and no sound card.
-# Files named *_sdl_test.cpp drive the SDL back end from behind (SDL events) and are left out of
-# other back ends' suites.
+# Files named *_<back end>_test.cpp drive that back end from behind (SDL events, say): other back
+# ends' suites leave them out, and a suite holding one links what the back end's tests link.
 function(oru_test_suite name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT ORU_PLATFORM STREQUAL "sdl")
-    list(FILTER sources EXCLUDE REGEX "_sdl_test\\.cpp$")
-  endif()
+  oru_platform_sources(sources ${sources})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(sources_BEHIND)
+    target_link_libraries(${name} PRIVATE ${ORU_PLATFORM_BEHIND_LIBRARIES})
+  endif()
   target_compile_definitions(${name} PRIVATE ORU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                             ORU_GAME_DIR="${ORU_GAME_DIR}")
   if(CMAKE_CROSSCOMPILING)
