@@ -298,35 +298,39 @@ void RecordSignal(int signal) { lastSignal = signal; }
 // blocking it had before, and one that arrives reaches the handler installed before the run.
 TEST(RunGameTest, TheCloseSignalsAreAsBeforeOnceTheRunEnds) {
   if (!test::HasPosixSignals()) GTEST_SKIP() << "no POSIX signals on this system";
+  // SIGINT, SIGTERM, SIGHUP: the program blocks the last, not the others, and each must come
+  // back as it was.
+  const std::vector<int> signals = test::CloseSignals();
+  const int blocked = signals.back();
   std::vector<test::SignalState> original;
-  for (const int signal : test::CloseSignals()) original.push_back(test::SignalStateOf(signal));
+  for (const int signal : signals) original.push_back(test::SignalStateOf(signal));
   for (const bool headless : {true, false}) {
     SCOPED_TRACE(headless ? "headless" : "windowed");
-    // SIGHUP blocked by the program, the others not: each must come back as it was.
-    for (const int signal : test::CloseSignals())
-      test::SetSignalState(signal, {&RecordSignal, signal == SIGHUP});
-    std::vector<test::SignalState> before;
-    for (const int signal : test::CloseSignals()) before.push_back(test::SignalStateOf(signal));
+    std::vector<test::SignalState> before, after;
+    for (const int signal : signals) {
+      test::SetSignalState(signal, {&RecordSignal, signal == blocked});
+      before.push_back(test::SignalStateOf(signal));
+    }
     RecordingGame game;
     EXPECT_EQ(RunGame(headless ? Headless(3) : Windowed(3), game), 0);
-    std::vector<test::SignalState> after;
-    for (const int signal : test::CloseSignals()) after.push_back(test::SignalStateOf(signal));
+    for (const int signal : signals) after.push_back(test::SignalStateOf(signal));
     EXPECT_EQ(after, before);
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : signals) {
+      if (signal == blocked) continue;
+      SCOPED_TRACE(signal);
       lastSignal = 0;
       // Handled before raise returns when it is not blocked.
       ASSERT_TRUE(test::SignalThisThread(signal));
       EXPECT_EQ(lastSignal, signal);
+      // Sent to the process, as from a terminal: a thread that does not block it runs the handler.
+      lastSignal = 0;
+      ASSERT_TRUE(test::SignalThisProcess(signal));
+      for (int i = 0; i < 10000 && lastSignal == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(lastSignal, signal);
     }
-    // Sent to the process, as from a terminal: some thread that does not block it runs the handler.
-    lastSignal = 0;
-    ASSERT_TRUE(test::SignalThisProcess(SIGINT));
-    for (int i = 0; i < 10000 && lastSignal == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(lastSignal, SIGINT);
   }
-  for (std::size_t i = 0; i < original.size(); ++i)
-    test::SetSignalState(test::CloseSignals()[i], original[i]);
+  for (std::size_t i = 0; i < signals.size(); ++i) test::SetSignalState(signals[i], original[i]);
 }
 
 // RunGame runs one game at a time, on the primary thread; anything else is refused with one

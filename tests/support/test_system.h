@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ struct SignalState {
   void (*handler)(int) = nullptr;
   bool blocked = false;
   bool operator==(const SignalState&) const = default;
+  friend void PrintTo(const SignalState& s, std::ostream* out) {
+    *out << (s.blocked ? "blocked, handler " : "not blocked, handler ")
+         << reinterpret_cast<const void*>(s.handler);
+  }
 };
 
 // The signal's state now; an empty one where there are no POSIX signals.
