@@ -109,8 +109,8 @@ class Game {
   virtual void Close(GameContext& context);
 };
 
-/// RunGame's exit code when an exception left Load, Frame, Paint or Close (EX_SOFTWARE of BSD's
-/// sysexits.h).
+/// RunGame's exit code when an exception left Load, Frame, Paint or Close, or the run itself
+/// failed on one (out of memory), ending it (EX_SOFTWARE of BSD's sysexits.h).
 inline constexpr int kGameThrew = 70;
 /// RunGame's exit code when it refused to run: called off the primary thread, or while another
 /// RunGame runs (from another thread, or from inside a game's Load or Close). It prints one line

@@ -47,8 +47,9 @@ inline constexpr int kRunTheGame = -1;
 
 /// Reads the standard options (see above) into settings. Returns kRunTheGame when the game should
 /// run; otherwise the exit code to return: 0 after --help (printed to out), 2 after a misuse
-/// (one line on err naming the option, the argument quoted). Arguments it does not know go to rest when it is given,
-/// and are a misuse otherwise. Also keeps the arguments for the application (StoreArguments).
+/// (one line on err naming the option, the argument quoted). Arguments it does not know go to
+/// rest when it is given, and are a misuse otherwise. Also keeps the arguments for the
+/// application (StoreArguments).
 int ReadGameOptions(int argc, char** argv, GameSettings& settings,
                     std::vector<std::string>* rest = nullptr, std::FILE* out = stdout,
                     std::FILE* err = stderr);

@@ -103,8 +103,8 @@ class GameRunner {
   // Runs one of the game's steps. An exception from it must not end the process (the game
   // thread's would) nor reach RunGame's caller: it is named on one line and ends the run. False
   // when step threw.
-  template <typename Step>
-  bool Guarded(const char* name, Step&& step) {
+  template <typename Call>
+  bool Guarded(const char* name, Call&& step) {
     try {
       step();
       return true;

@@ -1,8 +1,9 @@
 /// \file
 /// The process entry's helpers: the arguments in UTF-8, the console of a windowed program, the
-/// start-up values handed to the application object, SIGINT, SIGTERM and SIGHUP turned into a
-/// close request for the main window, a last cleanup before such a signal ends a program that has
-/// no window, and the end of the platform's own threads.
+/// start-up values handed to the application object, which thread is the primary one, SIGINT,
+/// SIGTERM and SIGHUP turned into a close request for the main window (for the whole program or
+/// for a stretch of it), a last cleanup before such a signal ends a program that has no window,
+/// and the end of the platform's own threads.
 #pragma once
 
 namespace oru {
