@@ -27,9 +27,13 @@
 // never shows a half-updated scene. Without a window (GameSettings::headless) everything runs
 // on the calling thread.
 //
-// The run ends when the game calls Quit, after GameSettings::frames frames, on Escape, on the
-// window's close button, and on Ctrl+C, SIGTERM or a closed terminal (InstallCloseSignals): the
-// game thread finishes its frame and ends, then Close runs, then the window goes.
+// The run ends when the game calls Quit (in Load: before the first frame), after
+// GameSettings::frames frames, on Escape, on the window's close button, and on Ctrl+C, SIGTERM or
+// a closed terminal (the close signals are taken for the run and given back as they were when it
+// ends): the game thread finishes its frame and ends, then Close runs, then the window goes.
+//
+// An exception that leaves Load, Frame, Paint or Close ends the run too: RunGame prints one line
+// naming it, still runs Close (once) and returns kGameThrew. No exception leaves RunGame.
 #pragma once
 
 #include <atomic>
@@ -91,7 +95,8 @@ class Game {
   /// Games are destroyed through this class.
   virtual ~Game() = default;
   /// Once, before the first frame, with the window made (not yet shown): pictures, sounds,
-  /// music. False ends the run with exit code 1 (say why on stderr). Primary thread.
+  /// music. False ends the run with exit code 1 (say why on stderr); Quit called here ends it
+  /// with Quit's code, before any frame. Primary thread.
   virtual bool Load(GameContext& context) = 0;
   /// One frame of rules: the pad has just been polled. Game thread, under the frame lock.
   virtual void Frame(GameContext& context) = 0;
@@ -99,15 +104,25 @@ class Game {
   /// (ScreenSurface::Update). Skipped for a frame that is late. Game thread, under the frame
   /// lock.
   virtual void Paint(GameContext& context);
-  /// Once, after the last frame (also when Load failed), while the window still exists: stop
-  /// the music, save what should be kept. The default does nothing. Primary thread.
+  /// Once, after the last frame (also when Load failed or threw), while the window still exists:
+  /// stop the music, save what should be kept. The default does nothing. Primary thread.
   virtual void Close(GameContext& context);
 };
 
+/// RunGame's exit code when an exception left Load, Frame, Paint or Close, or the run itself
+/// failed on one (out of memory), ending it (EX_SOFTWARE of BSD's sysexits.h).
+inline constexpr int kGameThrew = 70;
+/// RunGame's exit code when it refused to run: called off the primary thread, or while another
+/// RunGame runs (from another thread, or from inside a game's Load or Close). It prints one line
+/// saying which and touches nothing else (EX_UNAVAILABLE of BSD's sysexits.h).
+inline constexpr int kRunGameRefused = 69;
+
 /// Runs game with settings (see above) and returns the exit code: 0, the code given to Quit, 1
-/// when Load failed or no display or window could be had. Call it from main on the primary
-/// thread before the program starts threads of its own (Ctrl+C is handled from here on). The
-/// platform's service threads have ended when it returns, so sounds kept past it are silent.
+/// when Load failed or no display or window could be had, kGameThrew, or kRunGameRefused. Call
+/// it from main on the primary thread before the program starts threads of its own; one game
+/// runs at a time. Ctrl+C, SIGTERM and SIGHUP are handled during the run, and their handlers and
+/// blocking are as they were once it returns. The platform's sound and joystick threads have
+/// ended when it returns, so sounds kept past it are silent.
 int RunGame(const GameSettings& settings, Game& game);
 
 }  // namespace oru

@@ -6,12 +6,13 @@
 //     return code;                       // --help was shown, or an option was wrong
 //   return oru::RunGame(settings, game);
 //
-// The options:
-//   --frames N      stop after N frames
+// The options, read as the game's own are: a value follows as the next argument or after an
+// equals sign (--frames=300), and a number is digits only (no sign, no spaces around it):
+//   --frames N      stop after N frames (1 to 2^62)
 //   --headless      no window, no sound, no pacing: N frames as fast as they go (CI, tests)
 //   --scale N       the window's client area N times the screen (1 to 4)
 //   --full-screen   take the display over
-//   --help          print the options and exit
+//   -h, --help      print the options and exit
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,9 @@ inline constexpr int kRunTheGame = -1;
 
 /// Reads the standard options (see above) into settings. Returns kRunTheGame when the game should
 /// run; otherwise the exit code to return: 0 after --help (printed to out), 2 after a misuse
-/// (one line on err naming the option). Arguments it does not know go to rest when it is given,
-/// and are a misuse otherwise. Also keeps the arguments for the application (StoreArguments).
+/// (one line on err naming the option, the argument quoted). Arguments it does not know go to
+/// rest when it is given, and are a misuse otherwise. Also keeps the arguments for the
+/// application (StoreArguments).
 int ReadGameOptions(int argc, char** argv, GameSettings& settings,
                     std::vector<std::string>* rest = nullptr, std::FILE* out = stdout,
                     std::FILE* err = stderr);

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 
+#include "oru/data/escaped_name.h"
 #include "oru/platform/canvas.h"
 #include "oru/platform/event_loop.h"
 #include "oru/platform/joystick.h"
@@ -41,33 +43,38 @@ class GameRunner {
  public:
   GameRunner(const GameSettings& settings, Game& game) : context(settings), game_(game) {}
 
-  // One frame: pad, rules, composition. False when the run should end after it.
+  // One frame: pad, rules, composition. False when the run should end after it; also, with no
+  // frame run, when the run was asked to end since the last one (Quit from Load or from another
+  // thread).
   bool Step(bool paint) {
+    if (context.QuitRequested()) return false;
     context.pad.Poll();
     {
       std::lock_guard lock(frameLock);
-      game_.Frame(context);
-      if (paint) game_.Paint(context);
+      if (!Guarded("Frame", [&] { game_.Frame(context); })) return false;
+      if (paint && !Guarded("Paint", [&] { game_.Paint(context); })) return false;
     }
     ++context.frames_;
     const std::uint64_t limit = context.settings_.frames;
     return !context.QuitRequested() && (limit == 0 || context.frames_ < limit);
   }
 
+  // False when the run should end without a frame: Load failed, threw or called Quit.
   bool Load(WindowHandle window) {
     context.window_ = window;
     context.screen.window = window;
     loaded_ = true;
-    if (game_.Load(context)) return true;
-    context.Quit(1);
-    return false;
+    bool loads = false;
+    if (!Guarded("Load", [&] { loads = game_.Load(context); })) return false;
+    if (!loads) context.Quit(1);
+    return !context.QuitRequested();
   }
 
-  // Close once, and only after a Load.
+  // Close once, and only after a Load; once also when it throws.
   void Close() {
     if (!loaded_) return;
     loaded_ = false;
-    game_.Close(context);
+    Guarded("Close", [&] { game_.Close(context); });
   }
 
   int RunHeadless() {
@@ -81,15 +88,41 @@ class GameRunner {
       while (PeekMessage(&message) && message.message != WM_QUIT) {
       }
     Close();
-    return context.ExitCode();
+    return ExitCode();
+  }
+
+  // The code RunGame returns; an exception outweighs whatever the game asked for.
+  int ExitCode() const {
+    return threw_.load(std::memory_order_acquire) ? kGameThrew : context.ExitCode();
   }
 
   GameContext context;
   CriticalSection frameLock;
 
  private:
+  // Runs one of the game's steps. An exception from it must not end the process (the game
+  // thread's would) nor reach RunGame's caller: it is named on one line and ends the run. False
+  // when step threw.
+  template <typename Call>
+  bool Guarded(const char* name, Call&& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: the game's %s threw an exception: %s\n", context.settings_.caption,
+                   name, Escaped(e.what()).c_str());
+    } catch (...) {
+      std::fprintf(stderr, "%s: the game's %s threw an unknown exception (not a std::exception)\n",
+                   context.settings_.caption, name);
+    }
+    threw_.store(true, std::memory_order_release);
+    context.Quit(kGameThrew);
+    return false;
+  }
+
   Game& game_;
   bool loaded_ = false;
+  std::atomic<bool> threw_{false};
 };
 
 namespace {
@@ -187,7 +220,7 @@ class GameLoopApplication : public Application {
     // Joysticks are seen only once the primary thread has started their service.
     JoystickStartUp();
     if (!runner_.Load(h)) {
-      // Closed like any window, so the loop ends as it always does.
+      // Closed like any window, so the loop ends as it always does and Close runs.
       PostMessage(h, WM_CLOSE, 0, 0);
       return false;
     }
@@ -210,10 +243,18 @@ class GameLoopApplication : public Application {
   GameRunner& runner_;
 };
 
-}  // namespace
+// One run at a time: a second would take the signals, the application and the window list from
+// under the first.
+std::atomic<bool> gameRunning{false};
 
-int RunGame(const GameSettings& settings, Game& game) {
-  InstallCloseSignals();
+int Refuse(const GameSettings& settings, const char* why) {
+  std::fprintf(stderr, "%s: RunGame refused: %s\n", settings.caption, why);
+  return kRunGameRefused;
+}
+
+int RunWithSignals(const GameSettings& settings, Game& game) {
+  // Taken for the run only: once it is over, a signal reaches what handled it before.
+  CloseSignalsScope signals;
   auto runner = std::make_unique<GameRunner>(settings, game);
   int exitCode = 0;
   if (settings.headless) {
@@ -230,10 +271,33 @@ int RunGame(const GameSettings& settings, Game& game) {
       application.Run(ModuleInstance(), nullptr, CommandLine(), SW_SHOWNORMAL);
       // The application deletes its window here, which waits for the game thread.
     }
-    exitCode = runner->context.ExitCode();
+    exitCode = runner->ExitCode();
   }
   runner.reset();
-  EndServiceThreads();
+  // The signal thread is the scope's to end, and a program's own (InstallCloseSignals) stays.
+  EndSoundAndInputThreads();
+  return exitCode;
+}
+
+}  // namespace
+
+int RunGame(const GameSettings& settings, Game& game) {
+  // Off the primary thread the window would have no events and the signals no thread to reach.
+  if (!OnPrimaryThread())
+    return Refuse(settings, "it was called off the primary thread (call it from main)");
+  if (gameRunning.exchange(true, std::memory_order_acq_rel))
+    return Refuse(settings, "another game is running (one RunGame at a time)");
+  int exitCode = kGameThrew;
+  try {
+    exitCode = RunWithSignals(settings, game);
+  } catch (const std::exception& e) {
+    // The library's own failure (memory, a thread); the game's are caught where they happen.
+    std::fprintf(stderr, "%s: the run ended on an exception: %s\n", settings.caption,
+                 Escaped(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: the run ended on an unknown exception\n", settings.caption);
+  }
+  gameRunning.store(false, std::memory_order_release);
   return exitCode;
 }
 

@@ -1,8 +1,9 @@
 /// \file
 /// The process entry's helpers: the arguments in UTF-8, the console of a windowed program, the
-/// start-up values handed to the application object, SIGINT, SIGTERM and SIGHUP turned into a
-/// close request for the main window, a last cleanup before such a signal ends a program that has
-/// no window, and the end of the platform's own threads.
+/// start-up values handed to the application object, which thread is the primary one, SIGINT,
+/// SIGTERM and SIGHUP turned into a close request for the main window (for the whole program or
+/// for a stretch of it), a last cleanup before such a signal ends a program that has no window,
+/// and the end of the platform's own threads.
 #pragma once
 
 namespace oru {
@@ -36,6 +37,30 @@ void* ModuleInstance();
 /// (the signals keep their default action then).
 bool InstallCloseSignals();
 
+/// InstallCloseSignals for a stretch of the program (a game loop) rather than the rest of it. Made,
+/// it installs the close signals unless they are installed already; destroyed, it ends the signal
+/// thread it started and puts SIGINT, SIGTERM and SIGHUP back as they were when it was made: their
+/// handlers and whether the making thread blocked them (on Windows: the console control handler
+/// it added goes again). A signal that comes afterwards then reaches whatever handled it before.
+/// Signals installed before it stay installed. Make and destroy it on the primary thread.
+class CloseSignalsScope {
+ public:
+  CloseSignalsScope();
+  ~CloseSignalsScope();
+  CloseSignalsScope(const CloseSignalsScope&) = delete;
+  CloseSignalsScope& operator=(const CloseSignalsScope&) = delete;
+
+  /// Whether this scope installed the signals (false: they were installed already, or could not
+  /// be).
+  bool Installed() const { return installed_; }
+
+ private:
+  bool installed_ = false;
+};
+
+/// Whether the calling thread is the process's primary thread: the one that runs main.
+bool OnPrimaryThread();
+
 /// For programs that end at SIGINT, SIGTERM and SIGHUP: cleanup runs in the signal handler, then
 /// the signal ends the process as it would have without the handler (same exit status). cleanup
 /// must be async-signal-safe. Returns false when a handler cannot be installed.
@@ -50,10 +75,15 @@ bool HeadlessDevices();
 ///@}
 
 /// Ends the threads the platform keeps for the whole run: the signal thread above (the signals
-/// stay blocked), the synthesizer's loading thread (after the step it is in: a SoundFont still
-/// loading is waited for) and the shared audio device's thread (the device closes; sounds and
-/// music go silent). Call on the primary thread right before main returns, once every window and
-/// every other owner of a thread is gone, so that no thread of ours runs while the process ends.
+/// stay blocked) and those of EndSoundAndInputThreads. Call on the primary thread right before
+/// main returns, once every window and every other owner of a thread is gone, so that no thread
+/// of ours runs while the process ends.
 void EndServiceThreads();
+
+/// EndServiceThreads without the signal thread: the synthesizer's loading thread (after the step
+/// it is in: a SoundFont still loading is waited for), the shared audio device's thread (the
+/// device closes; sounds and music go silent) and, where the system needs one, the joystick
+/// thread. Primary thread.
+void EndSoundAndInputThreads();
 
 }  // namespace oru

@@ -44,6 +44,13 @@ TEST(GameSettingsTest, StandardOptionsFillTheSettings) {
   EXPECT_TRUE(p.settings.fullScreen);
   EXPECT_EQ(p.err, "");
 
+  // The game's own spellings: a value after an equals sign, the largest frame count stated.
+  const Parsed joined = Read({"--frames=3", "--scale=2", "--frames", "4611686018427387904"}, false);
+  EXPECT_EQ(joined.code, kRunTheGame);
+  EXPECT_EQ(joined.settings.frames, 4611686018427387904u);
+  EXPECT_EQ(joined.settings.scale, 2);
+  EXPECT_EQ(joined.err, "");
+
   const Parsed none = Read({}, false);
   EXPECT_EQ(none.code, kRunTheGame);
   EXPECT_EQ(none.settings.frames, 0u);
@@ -57,11 +64,26 @@ TEST(GameSettingsTest, MisusesExitWithCodeTwoNamingTheOption) {
     const char* named;
   };
   const Case cases[] = {
-      {{"--frames"}, "--frames"},         {{"--frames", "0"}, "--frames"},
-      {{"--frames", "-3"}, "--frames"},   {{"--frames", "12x"}, "--frames"},
-      {{"--scale", "5"}, "--scale"},      {{"--scale", "0"}, "--scale"},
-      {{"--scale"}, "--scale"},           {{"--fast"}, "--fast"},
+      {{"--frames"}, "--frames"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--frames", "12x"}, "--frames"},
+      {{"--scale", "5"}, "--scale"},
+      {{"--scale", "0"}, "--scale"},
+      {{"--scale"}, "--scale"},
+      {{"--fast"}, "--fast"},
       {{"--headless", "extra"}, "extra"},
+      // Numbers are digits only, as the game reads them: no sign and no space on either side.
+      {{"--frames", " 3"}, "' 3'"},
+      {{"--frames", "3 "}, "'3 '"},
+      {{"--frames", "+3"}, "'+3'"},
+      {{"--frames=+3"}, "'+3'"},
+      {{"--scale", " 2"}, "' 2'"},
+      {{"--frames="}, "''"},
+      {{"--frames", "4611686018427387905"}, "2^62"},
+      {{"--frames", "18446744073709551616"}, "2^62"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{""}, "'' is not an option"},
   };
   for (const Case& c : cases) {
     const Parsed p = Read(c.args, false);
@@ -72,11 +94,16 @@ TEST(GameSettingsTest, MisusesExitWithCodeTwoNamingTheOption) {
 }
 
 TEST(GameSettingsTest, HelpPrintsTheOptionsAndExitsWithZero) {
-  const Parsed p = Read({"--frames", "3", "--help", "--bogus"}, false);
-  EXPECT_EQ(p.code, 0);
-  for (const char* option : {"--frames", "--headless", "--scale", "--full-screen"})
-    EXPECT_NE(p.out.find(option), std::string::npos) << option;
-  EXPECT_EQ(p.err, "");
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    const Parsed p = Read({"--frames", "3", help, "--bogus"}, false);
+    EXPECT_EQ(p.code, 0);
+    // Every option, and the bounds on the numbers.
+    for (const char* text :
+         {"--frames", "--headless", "--scale", "--full-screen", "-h", "2^62", "1 to 4"})
+      EXPECT_NE(p.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(p.err, "");
+  }
 }
 
 TEST(GameSettingsTest, UnknownArgumentsGoToTheProgramWhenItTakesThem) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,12 @@
 namespace oru {
 namespace {
 
+// What a game throws from one of its steps.
+struct Thrown {
+  const char* step = "";  // "Load", "Frame", "Paint" or "Close"; "" throws nothing
+  bool standard = true;   // a std::runtime_error, else an int
+};
+
 // Records what RunGame asked of it; what it does in a frame is up to each test.
 class RecordingGame : public Game {
  public:
@@ -29,29 +38,44 @@ class RecordingGame : public Game {
     steps.push_back("load");
     loadThread = CurrentThreadId();
     loadWindow = context.Window();
+    if (onLoad) onLoad(context);
+    MaybeThrow("Load");
     return loads;
   }
   void Frame(GameContext& context) override {
     frameNumbers.push_back(context.FrameNumber());
     frameThread = CurrentThreadId();
     if (onFrame) onFrame(context);
+    if (context.FrameNumber() == 1) MaybeThrow("Frame");
   }
+  // A late frame is not painted, so the first Paint throws, whichever frame it is.
   void Paint(GameContext& context) override {
     ++paints;
     Game::Paint(context);
+    MaybeThrow("Paint");
   }
-  void Close(GameContext&) override {
+  void Close(GameContext& context) override {
     steps.push_back("close");
     closeThread = CurrentThreadId();
+    if (onClose) onClose(context);
+    MaybeThrow("Close");
   }
 
   bool loads = true;
-  std::function<void(GameContext&)> onFrame;
+  Thrown thrown;
+  std::function<void(GameContext&)> onLoad, onFrame, onClose;
   std::vector<std::string> steps;
   std::vector<std::uint64_t> frameNumbers;
   int paints = 0;
   std::uint32_t loadThread = 0, frameThread = 0, closeThread = 0;
   WindowHandle loadWindow = nullptr;
+
+ private:
+  void MaybeThrow(std::string_view step) const {
+    if (step != thrown.step) return;
+    if (thrown.standard) throw std::runtime_error("the bridge fell\nfake line");
+    throw 42;
+  }
 };
 
 GameSettings Headless(std::uint64_t frames) {
@@ -199,6 +223,169 @@ TEST(RunGameTest, TheDefaultPaintComposesBackdropAndScene) {
   EXPECT_EQ(game.seen[0], 0);
   EXPECT_EQ(game.seen[1], game.sprite.PixelAt(3, 3));
   EXPECT_NE(game.seen[1], 0);
+}
+
+// The lines of text that name the run (its caption), as RunGame's messages do.
+std::vector<std::string> RunLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    if (text.compare(start, 14, "run-game-test:") == 0)
+      lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// An exception from any of the game's steps ends the run with kGameThrew and one line naming it,
+// with or without a window, and Close still runs exactly once, also when it is what threw.
+TEST(RunGameTest, AGameExceptionEndsTheRunWithOneLineAndStillCloses) {
+  // Each run but Close's is ended by its exception; the frame limit is only a backstop there.
+  struct Case {
+    Thrown thrown;
+    std::uint64_t limit;
+    std::size_t frames;  // frames begun before the run ended; 0: not checked
+  };
+  const Case cases[] = {
+      {{"Load", true}, 3000, 0},   {{"Load", false}, 3000, 0}, {{"Frame", true}, 3000, 2},
+      {{"Frame", false}, 3000, 2}, {{"Paint", true}, 3000, 0}, {{"Paint", false}, 3000, 0},
+      {{"Close", true}, 5, 5},     {{"Close", false}, 5, 5},
+  };
+  for (const bool headless : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(headless ? "headless, " : "windowed, ") + c.thrown.step +
+                   (c.thrown.standard ? " throws a std::exception" : " throws an int"));
+      RecordingGame game;
+      game.thrown = c.thrown;
+      testing::internal::CaptureStderr();
+      const int code = RunGame(headless ? Headless(c.limit) : Windowed(c.limit), game);
+      const std::vector<std::string> lines = RunLines(testing::internal::GetCapturedStderr());
+      EXPECT_EQ(code, kGameThrew);
+      EXPECT_EQ(game.steps, (std::vector<std::string>{"load", "close"}));
+      if (c.thrown.step == std::string_view("Load")) {
+        EXPECT_TRUE(game.frameNumbers.empty());
+      } else if (c.frames != 0) {
+        EXPECT_EQ(game.frameNumbers.size(), c.frames);
+      } else {
+        EXPECT_LT(game.frameNumbers.size(), c.limit);
+      }
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(c.thrown.step), std::string::npos) << lines[0];
+      // The message's own newline is escaped: one line, whatever what() holds.
+      EXPECT_NE(
+          lines[0].find(c.thrown.standard ? "the bridge fell\\nfake line" : "unknown exception"),
+          std::string::npos)
+          << lines[0];
+    }
+  }
+}
+
+// Quit in Load ends the run with its code before any frame runs.
+TEST(RunGameTest, QuitInLoadEndsTheRunBeforeAnyFrame) {
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "windowed");
+    RecordingGame game;
+    game.onLoad = [](GameContext& g) { g.Quit(7); };
+    EXPECT_EQ(RunGame(headless ? Headless(1000) : Windowed(1000), game), 7);
+    EXPECT_TRUE(game.frameNumbers.empty());
+    EXPECT_EQ(game.steps, (std::vector<std::string>{"load", "close"}));
+  }
+}
+
+// Set off from inside a run's frame: the signals' handler records what arrived.
+volatile std::sig_atomic_t lastSignal = 0;
+void RecordSignal(int signal) { lastSignal = signal; }
+
+// The close signals are the run's only while it lasts: afterwards each has the handler and the
+// blocking it had before, and one that arrives reaches the handler installed before the run.
+TEST(RunGameTest, TheCloseSignalsAreAsBeforeOnceTheRunEnds) {
+  if (!test::HasPosixSignals()) GTEST_SKIP() << "no POSIX signals on this system";
+  // SIGINT, SIGTERM, SIGHUP: the program blocks the last, not the others, and each must come
+  // back as it was.
+  const std::vector<int> signals = test::CloseSignals();
+  const int blocked = signals.back();
+  std::vector<test::SignalState> original;
+  for (const int signal : signals) original.push_back(test::SignalStateOf(signal));
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "windowed");
+    std::vector<test::SignalState> before, after;
+    for (const int signal : signals) {
+      test::SetSignalState(signal, {&RecordSignal, signal == blocked});
+      before.push_back(test::SignalStateOf(signal));
+    }
+    RecordingGame game;
+    EXPECT_EQ(RunGame(headless ? Headless(3) : Windowed(3), game), 0);
+    for (const int signal : signals) after.push_back(test::SignalStateOf(signal));
+    EXPECT_EQ(after, before);
+    for (const int signal : signals) {
+      if (signal == blocked) continue;
+      SCOPED_TRACE(signal);
+      lastSignal = 0;
+      // Handled before raise returns when it is not blocked.
+      ASSERT_TRUE(test::SignalThisThread(signal));
+      EXPECT_EQ(lastSignal, signal);
+      // Sent to the process, as from a terminal: a thread that does not block it runs the handler.
+      lastSignal = 0;
+      ASSERT_TRUE(test::SignalThisProcess(signal));
+      for (int i = 0; i < 10000 && lastSignal == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(lastSignal, signal);
+    }
+  }
+  for (std::size_t i = 0; i < signals.size(); ++i) test::SetSignalState(signals[i], original[i]);
+}
+
+// RunGame runs one game at a time, on the primary thread; anything else is refused with one
+// line saying why, and nothing of the game runs.
+TEST(RunGameTest, ASecondRunOrARunOffThePrimaryThreadIsRefused) {
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "windowed");
+    const GameSettings settings = headless ? Headless(3) : Windowed(3);
+    RecordingGame refused;
+    int code = -100;
+    testing::internal::CaptureStderr();
+    std::thread([&] { code = RunGame(settings, refused); }).join();
+    std::vector<std::string> lines = RunLines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(code, kRunGameRefused);
+    EXPECT_TRUE(refused.steps.empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("primary thread"), std::string::npos) << lines[0];
+
+    // While a run goes on: from another thread (during a frame), and from the primary thread
+    // itself (inside Load and Close).
+    struct Case {
+      const char* where;
+      const char* reason;
+    };
+    const Case cases[] = {
+        {"another thread", "primary thread"},
+        {"Load", "another game is running"},
+        {"Close", "another game is running"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.where);
+      RecordingGame outer, inner;
+      int innerCode = -100;
+      const std::string_view where = c.where;
+      outer.onFrame = [&](GameContext& g) {
+        if (where == "another thread" && g.FrameNumber() == 1)
+          std::thread([&] { innerCode = RunGame(Headless(3), inner); }).join();
+      };
+      outer.onLoad = [&](GameContext&) {
+        if (where == "Load") innerCode = RunGame(Headless(3), inner);
+      };
+      outer.onClose = [&](GameContext&) {
+        if (where == "Close") innerCode = RunGame(Headless(3), inner);
+      };
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(RunGame(settings, outer), 0);
+      lines = RunLines(testing::internal::GetCapturedStderr());
+      EXPECT_EQ(outer.frameNumbers.size(), 3u);
+      EXPECT_EQ(outer.steps, (std::vector<std::string>{"load", "close"}));
+      EXPECT_EQ(innerCode, kRunGameRefused);
+      EXPECT_TRUE(inner.steps.empty());
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+  }
 }
 
 }  // namespace

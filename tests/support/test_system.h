@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include <process.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +129,61 @@ inline bool SignalThisProcess(int signal) {
   return false;
 #else
   return ::kill(::getpid(), signal) == 0;
+#endif
+}
+
+// What a signal does to the calling thread: its handler and whether the thread blocks it.
+struct SignalState {
+  void (*handler)(int) = nullptr;
+  bool blocked = false;
+  bool operator==(const SignalState&) const = default;
+  friend void PrintTo(const SignalState& s, std::ostream* out) {
+    *out << (s.blocked ? "blocked, handler " : "not blocked, handler ")
+         << reinterpret_cast<const void*>(s.handler);
+  }
+};
+
+// The signal's state now; an empty one where there are no POSIX signals.
+inline SignalState SignalStateOf(int signal) {
+  SignalState state;
+#ifdef _WIN32
+  (void)signal;
+#else
+  struct sigaction action {};
+  sigaction(signal, nullptr, &action);
+  state.handler = action.sa_handler;
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  state.blocked = sigismember(&mask, signal) == 1;
+#endif
+  return state;
+}
+
+// Gives the signal state's handler and blocks or unblocks it on the calling thread; nothing where
+// there are no POSIX signals.
+inline void SetSignalState(int signal, const SignalState& state) {
+#ifdef _WIN32
+  (void)signal;
+  (void)state;
+#else
+  struct sigaction action {};
+  action.sa_handler = state.handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(state.blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+#endif
+}
+
+// Sends signal to the calling thread alone, at once; false where there are no POSIX signals.
+inline bool SignalThisThread(int signal) {
+#ifdef _WIN32
+  (void)signal;
+  return false;
+#else
+  return ::raise(signal) == 0;
 #endif
 }
 

@@ -21,6 +21,9 @@ namespace {
 std::atomic<void (*)()> cleanupAtSignal{nullptr};
 std::atomic<bool> closeHandlerInstalled{false};
 
+// Static objects are made before main, on the thread that then runs it.
+const DWORD primaryThreadId = GetCurrentThreadId();
+
 bool IsCloseEvent(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
 }
@@ -84,6 +87,20 @@ bool InstallCloseSignals() {
   return false;
 }
 
+CloseSignalsScope::CloseSignalsScope() {
+  if (closeHandlerInstalled.load()) return;
+  installed_ = InstallCloseSignals();
+}
+
+// Only the handler the scope added goes; the console's other handlers and its Ctrl+C flag were
+// never touched.
+CloseSignalsScope::~CloseSignalsScope() {
+  if (installed_ && closeHandlerInstalled.exchange(false))
+    SetConsoleCtrlHandler(&CloseOnControl, FALSE);
+}
+
+bool OnPrimaryThread() { return GetCurrentThreadId() == primaryThreadId; }
+
 bool InstallCleanupSignals(void (*cleanup)()) {
   cleanupAtSignal.store(cleanup);
   return SetConsoleCtrlHandler(&CleanUpOnControl, TRUE) != 0;
@@ -94,6 +111,10 @@ void UseHeadlessBackEnd() {}
 
 void EndServiceThreads() {
   if (closeHandlerInstalled.exchange(false)) SetConsoleCtrlHandler(&CloseOnControl, FALSE);
+  EndSoundAndInputThreads();
+}
+
+void EndSoundAndInputThreads() {
   SharedMidiSynthLoader().StopThread();
   CloseSharedAudioDevice();
   win32::StopJoystickThread();
