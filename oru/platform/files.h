@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace oru {
 
@@ -161,6 +162,17 @@ std::string CurrentFolder();
 
 /// Makes folder the current one; false, with the fault, when it cannot be entered.
 bool EnterFolder(const char* folder);
+
+/// The Windows device that part, one part of a path, names instead of a file: CON, PRN, AUX, NUL,
+/// COM0-9 and LPT0-9 (also with the superscript digits 1, 2 and 3), CONIN$ or CONOUT$, in any
+/// case, whatever follows the first "." ("nul.txt") and with spaces before it dropped
+/// ("NUL .txt"); as spelled in part, or "" when it names none. The same answer on every system.
+std::string WindowsDeviceName(std::string_view part);
+
+/// Why the system would not make name a file of its own, or null when it would: on Windows a last
+/// part that is a device (WindowsDeviceName) or a ":" past the drive (a stream of another file,
+/// "run.orr:s"). Null on POSIX, where such names are plain files. Looks at the name only.
+const char* ReservedNameReason(const char* name);
 
 /// std::fopen for a UTF-8 name on every system.
 std::FILE* OpenFileStream(const char* name, const char* mode);
