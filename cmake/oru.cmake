@@ -47,6 +47,18 @@ function(oru_guard_platform_boundary target)
   target_include_directories(${target} BEFORE PRIVATE ${ORU_BOUNDARY_DIR})
 endfunction()
 
+# oru_windows_manifest(TARGET): on Windows, gives the program TARGET the manifest in
+# cmake/windows/program.manifest (long paths, run as the user), which Windows reads at its start.
+# The top-level list enables the resource compiler for it.
+function(oru_windows_manifest target)
+  if(ORU_PLATFORM STREQUAL "win32")
+    set(rc ${PROJECT_SOURCE_DIR}/cmake/windows/program_manifest.rc)
+    set_source_files_properties(${rc} PROPERTIES
+      OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest)
+    target_sources(${target} PRIVATE ${rc})
+  endif()
+endfunction()
+
 # oru_test_suite(NAME DIR DEPS...): one GoogleTest executable of every .cpp in DIR, registered
 # with CTest. Tests run with SDL's dummy drivers so they need no display and no sound card.
 # Files named *_sdl_test.cpp drive the SDL back end from behind (SDL events) and are left out of
