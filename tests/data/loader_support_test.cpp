@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -275,6 +276,29 @@ TEST_F(AtomicFileTest, TheTemporaryNameFitsAndIsNeverAStream) {
   EXPECT_EQ(ReadFile(Path("relative.bin")), ToBytes("here"));
   EXPECT_EQ(ReadFile(Path("old.orr")), ToBytes("run"));
   EXPECT_EQ(Entries(), 2);
+}
+
+// A failure says what happened: a name longer than a folder takes is "too long" (not "no such
+// file"), and on Windows a target another program holds open is "in use" (not "permission
+// denied"); the old file stays and no temporary is left behind.
+TEST_F(AtomicFileTest, FailuresSayWhatHappened) {
+  ClearLastError();
+  EXPECT_FALSE(WriteFileAtomically(Path(std::string(300, 'x')).c_str(), "long", 4));
+  EXPECT_NE(std::string(LastError()).find("File name too long"), std::string::npos) << LastError();
+  EXPECT_EQ(Entries(), 0);
+  if (!test::IsWindows()) return;
+  const std::string target = Path("held.orr");
+  WriteFile(target, std::string("old"));
+  // The C library opens without sharing deletion, as many programs do.
+  std::FILE* held = std::fopen(target.c_str(), "rb");
+  ASSERT_NE(held, nullptr);
+  ClearLastError();
+  EXPECT_FALSE(WriteFileAtomically(target.c_str(), "new", 3));
+  const std::string reason = LastError();
+  std::fclose(held);
+  EXPECT_NE(reason.find("in use by another program"), std::string::npos) << reason;
+  EXPECT_EQ(ReadFile(target), ToBytes("old"));
+  EXPECT_EQ(Entries(), 1);
 }
 
 TEST_F(AtomicFileTest, FailuresLeaveNothingBehind) {

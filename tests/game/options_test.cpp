@@ -325,7 +325,7 @@ TEST_F(DataFolderTest, StartFilesThatCannotServeAreRefusedInOneLine) {
   // clang-format on
   // A missing folder is found before anything loads, on every system.
   cases.push_back({"", (root_ / "no" / "such" / "run.orr").string(), true, "does not exist"});
-  cases.push_back({"", (root_ / "plain" / "run.orr").string(), true, "plain: is not a folder"});
+  cases.push_back({"", (root_ / "plain" / "run.orr").string(), true, "plain is not a folder"});
   // Names Windows keeps for devices and streams; plain files elsewhere. Made absolute as the
   // option parser makes them.
   const char* device = test::IsWindows() ? "names a device, not a file" : nullptr;

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "oru/platform/win32/windows_internal.h"
@@ -125,8 +126,8 @@ T FailFor(T result, const std::wstring& name, DWORD error = GetLastError()) {
   if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
        error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) &&
       HasTooLongPart(name))
-    return FailWith(result, FileFault::kOther, kTooLong);
-  return Fail(result, error);
+    return FailWith(std::move(result), FileFault::kOther, kTooLong);
+  return Fail(std::move(result), error);
 }
 
 // Whether name holds a ":" past its "\\?\" or "\\.\" prefix and its drive: the name of an
