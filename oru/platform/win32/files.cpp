@@ -361,16 +361,17 @@ FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned, std::s
   std::size_t cut = LastSeparator(target);
   cut = cut != std::string::npos ? cut + 1 : target.size() >= 2 && target[1] == ':' ? 2 : 0;
   const std::string folder = target.substr(0, cut);
-  std::wstring base = win32::Widen(target.substr(cut).c_str());
+  std::string base = target.substr(cut);
   // A long name is shortened so the temporary's part fits where the target's does (the "." and
-  // ".tmp-" and six letters add 12), cut between characters.
+  // ".tmp-" and six letters add 12), cut between characters. Counted in UTF-8 bytes, which is
+  // never fewer than NTFS's UTF-16 units and is what Wine's host file system counts.
   constexpr std::size_t kLongestBase = kLongestPart - 12;
   if (base.size() > kLongestBase) {
     std::size_t keep = kLongestBase;
-    if (base[keep] >= 0xDC00 && base[keep] <= 0xDFFF) --keep;
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
     base.resize(keep);
   }
-  const std::string stem = folder + "." + win32::Narrow(base.c_str()) + ".tmp-";
+  const std::string stem = folder + "." + base + ".tmp-";
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
