@@ -29,7 +29,7 @@ thread_local std::string lastText;
 
 constexpr const char* kInUse = "the file is in use by another program (a sharing violation)";
 constexpr const char* kTooLong = "File name too long";
-constexpr const char* kStream = "names a stream of a file (a \":\" past the drive)";
+constexpr const char* kStream = "a \":\" past the drive names a stream of a file";
 // The longest part of a path NTFS takes, in UTF-16 units.
 constexpr std::size_t kLongestPart = 255;
 
