@@ -6,6 +6,11 @@
 // being opened by ExamineFile (opening one takes a connection), new files get the folder's
 // access rules, and a symbolic link (a reparse point) that leads nowhere is not followed when a
 // file is created under its name.
+//
+// A name written to never holds a ":" past its drive: that would be an NTFS stream hidden in
+// another file. Failures the system words vaguely are worded here: a part longer than NTFS takes
+// is "too long" (not "not found"), and a file another program holds open is "in use" (Windows
+// says "access denied" at the rename).
 #include "oru/platform/files.h"
 
 #include <fcntl.h>
@@ -523,6 +528,8 @@ std::FILE* OpenFileStream(const char* name, const char* mode) {
   const std::wstring wide = win32::Widen(name);
   const std::wstring wideMode = win32::Widen(mode);
   if (wide.empty() || wideMode.empty()) return Fail(nullptr, ERROR_FILE_NOT_FOUND);
+  if (wideMode.find_first_of(L"wa+") != std::wstring::npos && NamesStream(wide))
+    return FailWith(static_cast<std::FILE*>(nullptr), FileFault::kOther, kStream);
   std::FILE* f = _wfopen(wide.c_str(), wideMode.c_str());
   // The C library keeps the system's code of its last failure beside errno.
   return f ? f : FailFor(nullptr, wide, static_cast<DWORD>(_doserrno));
