@@ -9,8 +9,11 @@
 ///
 /// Names are UTF-8 on every system. A failing call leaves why in LastFileFault() and
 /// LastFileFaultText() (per thread, like errno); the common reasons read the same on every system
-/// ("No such file or directory", "Permission denied", "File exists"), the rest are the system's
-/// own words. Folders are separated by "/" everywhere ("\\" too on Windows).
+/// ("No such file or directory", "Permission denied", "File exists", "File name too long"), the
+/// rest are the system's own words, or on Windows our own where the system's say something else
+/// (a file held open by another program is "in use", not "access denied"). Folders are separated
+/// by "/" everywhere ("\\" too on Windows). On Windows nothing is written to a name with a ":"
+/// past its drive, which would be a stream hidden in another file.
 #pragma once
 
 #include <cstddef>
@@ -123,8 +126,11 @@ FileHandle OpenSystemFile(const char* name, FileOpening how);
 unsigned NewFilePermissions();
 
 /// Creates a new file beside target, in its folder and named after it (".NAME.tmp-" and six
-/// random characters), with the given permissions, for writing; name gets its full name. An
-/// unopened handle, with the fault, on failure.
+/// random characters, NAME cut between characters where the whole would be longer than a folder
+/// takes), with the given permissions, for writing; name gets its full name. An unopened handle,
+/// with the fault, on failure; on Windows also for a target that names a stream (a ":" past the
+/// drive), and a drive-relative target ("C:run.orr") gets its temporary in that drive's current
+/// folder, never as a stream.
 FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned permissions,
                                      std::string& name);
 
