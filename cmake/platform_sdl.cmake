@@ -17,6 +17,6 @@ set(ORU_PLATFORM_PKG_MODULES SDL2:sdl2 FLUIDSYNTH:fluidsynth FREETYPE:freetype2
 set(ORU_PLATFORM_BEHIND_LIBRARIES PkgConfig::SDL2)
 set(ORU_PLATFORM_PACKAGE deb)
 
-# An SDL program is a plain executable; the desktop entry and the icons install beside it.
+# An SDL program is a plain executable; the game's desktop entry and icons install beside it.
 function(oru_platform_program target)
 endfunction()

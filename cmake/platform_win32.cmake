@@ -9,12 +9,20 @@ set(ORU_PLATFORM_PACKAGE zip)
 # Resource scripts (icons, version, strings) are compiled by windres.
 enable_language(RC)
 
-# A windowed program (no console of its own; main hands its output to the one that started it)
-# with the resources (icon, version, strings) that FILE.in, a resource script configured with
-# the build's variables, describes. DEPENDS: files the resources read, and targets making them.
+# Every program carries the manifest in cmake/windows/program.manifest (paths longer than 260
+# characters, run as the user), which Windows reads as it starts it. WINDOWED: a windowed program
+# (no console of its own; main hands its output to the one that started it). RESOURCES: the
+# resources (icon, version, strings) that FILE.in, a resource script configured with the build's
+# variables, describes. DEPENDS: files the resources read, and targets making them.
 function(oru_platform_program target)
-  cmake_parse_arguments(arg "" "RESOURCES" "DEPENDS" ${ARGN})
-  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  cmake_parse_arguments(arg "WINDOWED" "RESOURCES" "DEPENDS" ${ARGN})
+  set(manifest_rc ${PROJECT_SOURCE_DIR}/cmake/windows/program_manifest.rc)
+  set_source_files_properties(${manifest_rc} PROPERTIES
+    OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest)
+  target_sources(${target} PRIVATE ${manifest_rc})
+  if(arg_WINDOWED)
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
   if(arg_RESOURCES)
     get_filename_component(rc_name ${arg_RESOURCES} NAME_WLE)
     set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${rc_name})

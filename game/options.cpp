@@ -287,10 +287,27 @@ int CheckStartFiles(const GameSettings& settings, std::FILE* err) {
                  reason);
     return 2;
   }
-  if (!settings.recordFile.empty() &&
-      !oru::CanCreateRegularFile(settings.recordFile.c_str(), settings.force)) {
-    std::string reason = oru::LastError();
-    if (reason == "exists already") reason += " (--force replaces it)";
+  if (!settings.recordFile.empty()) {
+    // Every way the run file cannot be made is found here, before anything loads: a name the
+    // system keeps for a device or a stream (CON, NUL, COM1, "old.orr:s" on Windows), a folder
+    // that is not there, and what CanCreateRegularFile refuses.
+    std::string reason;
+    const std::string folder = oru::FolderOf(settings.recordFile);
+    oru::FileFacts facts;
+    if (const char* reserved = oru::ReservedNameReason(settings.recordFile.c_str())) {
+      reason = reserved;
+    } else if (!folder.empty() && !oru::ExamineFile(folder.c_str(), facts)) {
+      reason = "its folder " + oru::EscapedPath(folder) +
+               (oru::LastFileFault() == oru::FileFault::kMissing
+                    ? std::string(" does not exist")
+                    : " cannot be examined (" + std::string(oru::LastFileFaultText()) + ")");
+    } else if (!folder.empty() && facts.kind != oru::FileKind::kFolder) {
+      reason = "its folder " + oru::EscapedPath(folder) + " is not a folder";
+    } else if (!oru::CanCreateRegularFile(settings.recordFile.c_str(), settings.force)) {
+      reason = oru::LastError();
+      if (reason == "exists already") reason += " (--force replaces it)";
+    }
+    if (reason.empty()) return kRunGame;
     std::fprintf(err, "%s: --record %s: %s\n", kProgram,
                  oru::EscapedPath(settings.recordFile).c_str(), reason.c_str());
     return 2;

@@ -74,7 +74,9 @@ std::string InstalledDataFolder(const std::string& executableFolder);
 
 // The checks that need the file system, after ParseCommandLine and before the game starts: an
 // explicit --data folder must hold the data, and --record must name a new file (or, with
-// --force, an existing regular one); nothing is opened, so a FIFO never blocks. Returns kRunGame,
+// --force, an existing regular one) in a folder that exists, and not a name the system keeps for
+// a device or a stream (CON, NUL, COM1, "old.orr:s" on Windows); nothing is opened, so a FIFO
+// never blocks. Returns kRunGame,
 // or 2 after printing one line to err.
 int CheckStartFiles(const GameSettings& settings, std::FILE* err);
 

@@ -17,7 +17,9 @@
 /// umask); a replaced one keeps its permissions (on Windows, where a read-only file cannot be
 /// renamed over, replacing one fails and leaves it as it was). Failures set LastError() to a
 /// reason without the file's name. A signal that ends the program can leave no temporary file
-/// behind when its handler calls RemoveTemporaryFiles.
+/// behind when its handler calls RemoveTemporaryFiles. The temporary's name fits wherever the
+/// target's does (a long name is shortened for it) and is never a stream of another file on
+/// Windows, where a target with a ":" past its drive is refused.
 #pragma once
 
 #include <cstddef>

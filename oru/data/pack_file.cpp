@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "oru/data/atomic_file.h"
 #include "oru/data/byte_reader.h"
+#include "oru/data/escaped_name.h"
 #include "oru/data/last_error.h"
 #include "oru/data/memory_stream_internal.h"
 #include "oru/data/pack_codec_internal.h"
@@ -44,24 +46,37 @@ bool SameFile(const char* a, const char* b) {
   return ExamineFile(a, fa) && ExamineFile(b, fb) && fa.volume == fb.volume && fa.index == fb.index;
 }
 
-// Why a stored name is not safe to write under, or null. Names that would leave the current
-// folder, or mean something else on another system, are refused.
-const char* UnsafeNameReason(const char* name) {
-  if (!name || !*name) return "the stored name is empty";
+// Why a stored name is not safe to write under, or "", worded to follow "the stored name" (or
+// "it"). Names that would leave the current folder, or mean something else on another system,
+// are refused on every system, so a pack extracts to the same file everywhere: a device or an
+// NTFS stream on Windows, a name Windows would cut short, control characters a terminal obeys.
+std::string UnsafeNameReason(const char* name) {
+  if (!name || !*name) return "is empty";
   const std::string n = name;
-  if (n[0] == '/') return "the stored name is an absolute path";
-  if (n.find('\\') != std::string::npos) return "the stored name holds a backslash";
+  if (n[0] == '/') return "is an absolute path";
+  if (n.find('\\') != std::string::npos) return "holds a backslash";
   if (n.size() >= 2 && n[1] == ':' &&
       ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= 'a' && n[0] <= 'z')))
-    return "the stored name starts with a drive";
+    return "starts with a drive";
+  for (const char c : n) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "holds a control character";
+  }
+  if (n.find(':') != std::string::npos) return "holds a \":\" (on Windows a stream of a file)";
   for (std::size_t start = 0; start <= n.size();) {
     std::size_t end = n.find('/', start);
     if (end == std::string::npos) end = n.size();
-    if (n.compare(start, end - start, "..") == 0) return "the stored name has a \"..\" component";
+    if (n.compare(start, end - start, "..") == 0) return "has a \"..\" component";
+    // "." alone is the current folder everywhere; any other component ending in a dot or a space
+    // loses them on Windows ("evil. . ." is written as "evil").
+    if (end > start && n.compare(start, end - start, ".") != 0 &&
+        (n[end - 1] == '.' || n[end - 1] == ' '))
+      return "has a component ending in a dot or a space, which Windows drops";
+    const std::string device = WindowsDeviceName(std::string_view(n).substr(start, end - start));
+    if (!device.empty()) return "names the device \"" + device + "\" on Windows";
     start = end + 1;
   }
-  if (n.back() == '/') return "the stored name ends in \"/\", a folder";
-  return nullptr;
+  if (n.back() == '/') return "ends in \"/\", a folder";
+  return "";
 }
 
 }  // namespace
@@ -379,14 +394,14 @@ bool PackFile::PackMemory(const void* bytes, std::size_t size, const char* store
 }
 
 bool PackFile::IsSafeStoredName(const char* name) {
-  const char* reason = UnsafeNameReason(name);
-  if (reason) SetLastError("%s", reason);
-  return reason == nullptr;
+  const std::string reason = UnsafeNameReason(name);
+  if (!reason.empty()) SetLastError("the stored name %s", reason.c_str());
+  return reason.empty();
 }
 
 std::string PackFile::StoredNameFor(const char* sourceName) {
   if (!sourceName) return "";
-  if (!UnsafeNameReason(sourceName)) return sourceName;
+  if (UnsafeNameReason(sourceName).empty()) return sourceName;
   const std::string n = sourceName;
   const std::size_t slash = n.find_last_of("/\\");
   return slash == std::string::npos ? n : n.substr(slash + 1);
@@ -400,18 +415,40 @@ bool PackFile::Pack(const char* sourceName, const char* packName, bool* sourceFa
   }
   std::vector<std::uint8_t> source;
   if (!ReadWholeFile(sourceName, source)) return false;
+  // A name that extract would refuse is refused here already, so no pack made here carries one.
+  const std::string stored = StoredNameFor(sourceName);
+  const std::string reason = UnsafeNameReason(stored.c_str());
+  if (!reason.empty()) {
+    SetLastError("cannot be stored under the name '%s': it %s", Escaped(stored).c_str(),
+                 reason.c_str());
+    return false;
+  }
   if (sourceFailed) *sourceFailed = false;
   const std::string out = packName ? packName : PackName(sourceName);
   if (SameFile(sourceName, out.c_str())) {
     SetLastError("the pack would be written over its own source");
     return false;
   }
-  return PackMemory(source.data(), source.size(), StoredNameFor(sourceName).c_str(), out.c_str());
+  return PackMemory(source.data(), source.size(), stored.c_str(), out.c_str());
+}
+
+bool PackFile::WriteContent(const char* outName, bool replace) {
+  if (!hasStoredName_) {
+    SetLastError("no pack is open");
+    return false;
+  }
+  // Replacing the pack with its own content would lose the pack: refused however the two names
+  // reach the same file (a link, another spelling, a hard link).
+  if (outName && hasPackName_ && SameFile(packName_.c_str(), outName)) {
+    SetLastError("the unpacked bytes would be written over the pack itself");
+    return false;
+  }
+  return WriteFileAtomically(outName, data_.get(), dataSize_, replace);
 }
 
 bool PackFile::Extract(const char* packName, bool replace) {
   if (!OpenFile(packName) || !Unpack() || !IsSafeStoredName(storedName_.c_str())) return false;
-  return WriteFileAtomically(storedName_.c_str(), data_.get(), dataSize_, replace);
+  return WriteContent(storedName_.c_str(), replace);
 }
 
 }  // namespace oru

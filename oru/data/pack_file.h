@@ -24,9 +24,13 @@
 /// (256 MiB, whole_file.h), which bounds what Unpack allocates. A failed open or unpack leaves the
 /// object as it was and says why in LastError() (last_error.h).
 ///
-/// Stored names come from anywhere too: Extract writes only under a safe relative name (no
-/// absolute path, no ".." component, no drive or backslash), and Pack stores the source's name as
-/// given only when it is such a name, else its base name.
+/// Stored names come from anywhere too: Extract writes only under a safe relative name, and Pack
+/// stores the source's name as given only when it is such a name, else its base name, and refuses
+/// a source whose base name is not safe either. A safe name is one that means the same file on
+/// every system, so a pack extracts alike everywhere: not empty, relative, no ".." component, no
+/// drive, backslash, ":" (a stream on Windows) or control character, no component that is a
+/// Windows device (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$, in any case and with any
+/// extension: "sub/nul.txt"), and no component ending in a dot or a space (Windows drops them).
 #pragma once
 
 #include <cstddef>
@@ -125,16 +129,18 @@ class PackFile {
   /// null; the pack stores StoredNameFor(sourceName). False when the source cannot be read or is
   /// larger than kMaxLoadBytes, when packName is the source itself, or when the pack cannot be
   /// written. The pack is written to a temporary file first: a failure leaves an old pack intact.
-  /// sourceFailed, when given, tells whether a failure was the source's (it could not be read).
+  /// sourceFailed, when given, tells whether a failure was the source's (it could not be read, or
+  /// its name cannot be stored: StoredNameFor(sourceName) is not a safe stored name).
   static bool Pack(const char* sourceName, const char* packName, bool* sourceFailed = nullptr);
 
-  /// Packs size bytes held in memory into the file packName, storing storedName.
+  /// Packs size bytes held in memory into the file packName, storing storedName as given (tests
+  /// make hostile packs with it; Extract checks the name).
   static bool PackMemory(const void* bytes, std::size_t size, const char* storedName,
                          const char* packName);
 
   ///@{
-  /// True for a name Extract may write under: not empty, relative, no ".." component, no
-  /// backslash and no drive ("C:"). False sets LastError() to the reason.
+  /// True for a name Extract may write under, a safe stored name as the file's description says.
+  /// False sets LastError() to the reason ("the stored name holds a control character").
   static bool IsSafeStoredName(const char* name);
   /// sourceName when it is a safe stored name, else its base name (the part after the last "/").
   static std::string StoredNameFor(const char* sourceName);
@@ -144,9 +150,14 @@ class PackFile {
   static std::vector<std::uint8_t> BuildImage(const void* bytes, std::size_t size,
                                               const char* storedName);
 
+  /// Writes the unpacked content (after Unpack) to the file outName, which appears only once
+  /// complete (atomic_file.h); with replace false an existing file is kept and the call fails.
+  /// Refused when outName is the pack file that opened, however it is named (a link, another
+  /// spelling of the path): the pack would be lost.
+  bool WriteContent(const char* outName, bool replace = true);
+
   /// Opens and unpacks packName and writes the content to a file named by the stored name, which
-  /// must be a safe stored name. With replace false an existing file of that name is kept and
-  /// Extract fails. The file appears only once complete.
+  /// must be a safe stored name, as WriteContent does.
   bool Extract(const char* packName, bool replace = true);
 
  private:

@@ -9,14 +9,18 @@
 ///
 /// Names are UTF-8 on every system. A failing call leaves why in LastFileFault() and
 /// LastFileFaultText() (per thread, like errno); the common reasons read the same on every system
-/// ("No such file or directory", "Permission denied", "File exists"), the rest are the system's
-/// own words. Folders are separated by "/" everywhere ("\\" too on Windows).
+/// ("No such file or directory", "Permission denied", "File exists", "File name too long"), the
+/// rest are the system's own words, or on Windows our own where the system's say something else
+/// (a file held open by another program is "in use", not "access denied"). Folders are separated
+/// by "/" everywhere ("\\" too on Windows). On Windows nothing is written to a name with a ":"
+/// past its drive, which would be a stream hidden in another file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace oru {
 
@@ -122,8 +126,11 @@ FileHandle OpenSystemFile(const char* name, FileOpening how);
 unsigned NewFilePermissions();
 
 /// Creates a new file beside target, in its folder and named after it (".NAME.tmp-" and six
-/// random characters), with the given permissions, for writing; name gets its full name. An
-/// unopened handle, with the fault, on failure.
+/// random characters, NAME cut between characters where the whole would be longer than a folder
+/// takes), with the given permissions, for writing; name gets its full name. An unopened handle,
+/// with the fault, on failure; on Windows also for a target that names a stream (a ":" past the
+/// drive), and a drive-relative target ("C:run.orr") gets its temporary in that drive's current
+/// folder, never as a stream.
 FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned permissions,
                                      std::string& name);
 
@@ -161,6 +168,17 @@ std::string CurrentFolder();
 
 /// Makes folder the current one; false, with the fault, when it cannot be entered.
 bool EnterFolder(const char* folder);
+
+/// The Windows device that part, one part of a path, names instead of a file: CON, PRN, AUX, NUL,
+/// COM0-9 and LPT0-9 (also with the superscript digits 1, 2 and 3), CONIN$ or CONOUT$, in any
+/// case, whatever follows the first "." ("nul.txt") and with spaces before it dropped
+/// ("NUL .txt"); as spelled in part, or "" when it names none. The same answer on every system.
+std::string WindowsDeviceName(std::string_view part);
+
+/// Why the system would not make name a file of its own, or null when it would: on Windows a last
+/// part that is a device (WindowsDeviceName) or a ":" past the drive (a stream of another file,
+/// "run.orr:s"). Null on POSIX, where such names are plain files. Looks at the name only.
+const char* ReservedNameReason(const char* name);
 
 /// std::fopen for a UTF-8 name on every system.
 std::FILE* OpenFileStream(const char* name, const char* mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -239,6 +240,65 @@ TEST_F(AtomicFileTest, TargetChangesOnlyOnCommit) {
   EXPECT_EQ(ReadFile(target), ToBytes("new!"));
   ASSERT_TRUE(WriteFileAtomically(Path("fresh.bin").c_str(), "x", 1, false));
   EXPECT_EQ(Entries(), 2);
+}
+
+// A name as long as a folder takes gets a temporary name that fits too (the temporary is
+// shortened, between characters), and the temporary beside a target never becomes an NTFS stream
+// of another file: a stream target is refused on Windows, and a drive-relative target
+// ("C:out.bin") gets its temporary in the folder the drive's current folder is.
+TEST_F(AtomicFileTest, TheTemporaryNameFitsAndIsNeverAStream) {
+  std::string kani;
+  for (int i = 0; i < 80; ++i) kani += "\xE8\x9F\xB9";  // 80 x 蟹: 240 bytes, 80 UTF-16 units
+  for (const std::string& name : {std::string(250, 'a'), std::string(244, 'b') + ".orr",
+                                  kani + ".orr", std::string(239, 'c') + kani.substr(0, 12)}) {
+    SCOPED_TRACE(name.size());
+    // Put together as UTF-8 and handled by the library's own calls, which take UTF-8 names.
+    const std::string path = Path("") + name;
+    ASSERT_TRUE(WriteFileAtomically(path.c_str(), "long", 4)) << LastError();
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(ReadWholeFile(path.c_str(), back)) << LastError();
+    EXPECT_EQ(back, ToBytes("long"));
+    EXPECT_EQ(Entries(), 1);
+    EXPECT_TRUE(RemoveFile(path.c_str()));
+  }
+  if (!test::IsWindows()) return;
+  WriteFile(Path("old.orr"), std::string("run"));
+  EXPECT_FALSE(WriteFileAtomically((Path("old.orr") + ":s").c_str(), "hidden", 6));
+  EXPECT_NE(std::string(LastError()).find("names a stream of a file"), std::string::npos)
+      << LastError();
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const std::string drive = dir_.string().substr(0, 2);  // "C:"
+  ASSERT_EQ(drive[1], ':');
+  const bool written = WriteFileAtomically((drive + "relative.bin").c_str(), "here", 4);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(written) << LastError();
+  EXPECT_EQ(ReadFile(Path("relative.bin")), ToBytes("here"));
+  EXPECT_EQ(ReadFile(Path("old.orr")), ToBytes("run"));
+  EXPECT_EQ(Entries(), 2);
+}
+
+// A failure says what happened: a name longer than a folder takes is "too long" (not "no such
+// file"), and on Windows a target another program holds open is "in use" (not "permission
+// denied"); the old file stays and no temporary is left behind.
+TEST_F(AtomicFileTest, FailuresSayWhatHappened) {
+  ClearLastError();
+  EXPECT_FALSE(WriteFileAtomically(Path(std::string(300, 'x')).c_str(), "long", 4));
+  EXPECT_NE(std::string(LastError()).find("File name too long"), std::string::npos) << LastError();
+  EXPECT_EQ(Entries(), 0);
+  if (!test::IsWindows()) return;
+  const std::string target = Path("held.orr");
+  WriteFile(target, std::string("old"));
+  // The C library opens without sharing deletion, as many programs do.
+  std::FILE* held = std::fopen(target.c_str(), "rb");
+  ASSERT_NE(held, nullptr);
+  ClearLastError();
+  EXPECT_FALSE(WriteFileAtomically(target.c_str(), "new", 3));
+  const std::string reason = LastError();
+  std::fclose(held);
+  EXPECT_NE(reason.find("in use by another program"), std::string::npos) << reason;
+  EXPECT_EQ(ReadFile(target), ToBytes("old"));
+  EXPECT_EQ(Entries(), 1);
 }
 
 TEST_F(AtomicFileTest, FailuresLeaveNothingBehind) {

@@ -106,10 +106,36 @@ expect 1 "oru extract: 'pic.bmp': exists already (--force replaces it)" "$oru" e
 "$oru" extract --force pic.dpa || fail "extract --force"
 cmp -s pic.bmp original.bmp || fail "extract --force: bytes differ"
 
-# Names with control characters are printed escaped.
+# Names that are devices, streams or shortened names on Windows, or hold control characters, are
+# refused on every system: extract writes nothing (with --force neither), pack stores none.
+for stored in 'NUL' 'nul.txt' 'sub/NUL' 'COM1' 'aux.tar.gz' 'ab:stream' 'evil. . .' "$(printf 'n\033l')"; do
+  cp ev.dpa bad.dpa
+  printf '%s\0' "$stored" | dd of=bad.dpa bs=1 seek=36 conv=notrunc status=none
+  expect 1 "oru extract: 'bad.dpa': the stored name" "$oru" extract bad.dpa
+  expect 1 "oru extract: 'bad.dpa': the stored name" "$oru" extract --force bad.dpa
+done
+ls -A | grep -qiE '^(nul|com1|aux|ab|evil|sub|n.l)' && fail "extract wrote a refused name: $(ls -A)"
+printf 'x' > nul.txt
+expect 1 "oru pack: 'nul.txt': cannot be stored under the name 'nul.txt': it names the device \"nul\" on Windows" "$oru" pack nul.txt
 printf 'x' > "$(printf 'n\nl\033[31m')"
-"$oru" pack "$(printf 'n\nl\033[31m')" nl.dpa || fail "pack of a name with control characters"
+expect 1 "oru pack: 'n\\nl\\x1B[31m': cannot be stored under the name 'n\\nl\\x1B[31m': it holds a control character" "$oru" pack "$(printf 'n\nl\033[31m')" nl.dpa
+[ -e nul.dpa ] || [ -e nl.dpa ] && fail "pack stored a refused name"
+printf 'nullish.txt' > nullish.txt
+"$oru" pack nullish.txt || fail "pack of nullish.txt"
+
+# Names with control characters are printed escaped.
+printf 'x' > nl-01234
+"$oru" pack nl-01234 nl.dpa || fail "pack nl-01234"
+printf 'n\nl\033[31m' | dd of=nl.dpa bs=1 seek=36 conv=notrunc status=none
 [ "$("$oru" list nl.dpa)" = 'n\nl\x1B[31m 47 1' ] || fail "list: $("$oru" list nl.dpa)"
+
+# unpack never writes over the pack itself, however it is named.
+cp pic.dpa self.dpa
+ln -s self.dpa self-link.dpa
+for out in self.dpa ./self.dpa self-link.dpa "$PWD/self.dpa"; do
+  expect 1 "oru unpack: '$out': the unpacked bytes would be written over the pack itself" "$oru" unpack self.dpa "$out"
+  cmp -s self.dpa pic.dpa || fail "unpack self.dpa $out replaced the pack"
+done
 # An output that is no regular file is written in place and stays what it was: standard output,
 # a FIFO with a reader; one without a reader is refused at once. A link is followed and stays.
 [ "$("$oru" unpack pic.dpa /dev/stdout | cmp - original.bmp && echo same)" = same ] ||

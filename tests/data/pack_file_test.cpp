@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <random>
 
+#include "oru/data/escaped_name.h"
 #include "oru/data/last_error.h"
 #include "oru/data/load_cancel.h"
 #include "oru/data/pack_codec_internal.h"
 #include "tests/data/pack_test_util.h"
+#include "tests/support/test_system.h"
 
 namespace oru {
 namespace {
@@ -442,6 +444,113 @@ TEST_F(PackFileInScratch, ExtractRefusesUnsafeStoredNames) {
   EXPECT_TRUE(PackFile::IsSafeStoredName("./pics/..x/kani.bmp"));
 }
 
+// Names that are devices, streams or shortened names on Windows, or that put control characters
+// on a terminal, are refused on every system, so a pack extracts to the same file everywhere;
+// names that only look like them are kept.
+TEST_F(PackFileInScratch, NamesThatMeanSomethingElseOnAnotherSystemAreRefusedEverywhere) {
+  struct Case {
+    const char* stored;
+    const char* reason;  // null: safe
+    // clang-format off
+  } cases[] = {
+      {"NUL", "the stored name names the device \"NUL\" on Windows"},
+      {"nul", "the stored name names the device \"nul\" on Windows"},
+      {"nul.txt", "the stored name names the device \"nul\" on Windows"},
+      {"Nul.tar.gz", "the stored name names the device \"Nul\" on Windows"},
+      {"NUL .txt", "the stored name names the device \"NUL\" on Windows"},
+      {"sub/NUL", "the stored name names the device \"NUL\" on Windows"},
+      {"con/kani.bmp", "the stored name names the device \"con\" on Windows"},
+      {"CON", "the stored name names the device \"CON\" on Windows"},
+      {"prn.bmp", "the stored name names the device \"prn\" on Windows"},
+      {"aux", "the stored name names the device \"aux\" on Windows"},
+      {"COM1", "the stored name names the device \"COM1\" on Windows"},
+      {"com9.dpa", "the stored name names the device \"com9\" on Windows"},
+      {"COM0", "the stored name names the device \"COM0\" on Windows"},
+      {"lpt1", "the stored name names the device \"lpt1\" on Windows"},
+      {"a/b/LPT9.txt", "the stored name names the device \"LPT9\" on Windows"},
+      {"COM\xC2\xB9", "the stored name names the device \"COM\xC2\xB9\" on Windows"},
+      {"lpt\xC2\xB3.txt", "the stored name names the device \"lpt\xC2\xB3\" on Windows"},
+      {"conin$", "the stored name names the device \"conin$\" on Windows"},
+      {"CONOUT$.log", "the stored name names the device \"CONOUT$\" on Windows"},
+      {"ab:stream", "the stored name holds a \":\" (on Windows a stream of a file)"},
+      {"sub/a:b", "the stored name holds a \":\" (on Windows a stream of a file)"},
+      {"kani.bmp:", "the stored name holds a \":\" (on Windows a stream of a file)"},
+      {"evil. . .", "the stored name has a component ending in a dot or a space, which Windows drops"},
+      {"evil.", "the stored name has a component ending in a dot or a space, which Windows drops"},
+      {"evil ", "the stored name has a component ending in a dot or a space, which Windows drops"},
+      {"sub./kani.bmp", "the stored name has a component ending in a dot or a space, which Windows drops"},
+      {"...", "the stored name has a component ending in a dot or a space, which Windows drops"},
+      {"n\nl", "the stored name holds a control character"},
+      {"\x1B[31mred", "the stored name holds a control character"},
+      {"tab\there", "the stored name holds a control character"},
+      {"del\x7F", "the stored name holds a control character"},
+      {"sub/\x01", "the stored name holds a control character"},
+      {"nullish.txt", nullptr},
+      {"con_fig", nullptr},
+      {"console.bmp", nullptr},
+      {"auxiliary/prn2.txt", nullptr},
+      {"COM10", nullptr},
+      {"lpt", nullptr},
+      {"COM\xC2\xB9x", nullptr},
+      {"a.b", nullptr},
+      {".hidden", nullptr},
+      {"./pics/..x/kani.bmp", nullptr},
+      {"\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2.bmp", nullptr},                  // スコア.bmp
+      {"\xE7\x94\xBB\xE5\x83\x8F/\xE8\x9F\xB9.bmp", nullptr},                 // 画像/蟹.bmp
+      {"space inside.bmp", nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.stored));
+    ClearLastError();
+    EXPECT_EQ(PackFile::IsSafeStoredName(c.stored), c.reason == nullptr);
+    if (!c.reason) continue;
+    EXPECT_STREQ(LastError(), c.reason);
+    // Extract refuses it before writing anything: nothing appears beside the pack, and no device
+    // is written to.
+    ASSERT_TRUE(PackFile::PackMemory("evil", 4, c.stored, "evil.dpa"));
+    PackFile pack;
+    EXPECT_FALSE(pack.Extract("evil.dpa"));
+    EXPECT_STREQ(LastError(), c.reason);
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(".")) ++entries;
+    EXPECT_EQ(entries, 1);
+  }
+}
+
+// Pack refuses a source whose name extract would refuse, naming the name it would store; a name
+// whose base name is safe is stored by its base name.
+TEST_F(PackFileInScratch, PackRefusesSourcesWhoseNameCannotBeStored) {
+  if (!test::HasPosixFiles()) GTEST_SKIP() << "Windows makes no file of these names";
+  std::filesystem::create_directories("con");
+  WriteFile("con/kani.bmp", std::string("crab"));
+  ASSERT_TRUE(PackFile::Pack("con/kani.bmp", "out.dpa"));
+  PackFile pack;
+  ASSERT_TRUE(pack.OpenFile("out.dpa"));
+  EXPECT_STREQ(pack.StoredName(), "kani.bmp");
+  struct Case {
+    const char* source;
+    const char* reason;
+    // clang-format off
+  } cases[] = {
+      {"nul.txt", "cannot be stored under the name 'nul.txt': it names the device \"nul\" on Windows"},
+      {"con/COM1", "cannot be stored under the name 'COM1': it names the device \"COM1\" on Windows"},
+      {"ab:stream", "cannot be stored under the name 'ab:stream': it holds a \":\" (on Windows a stream of a file)"},
+      {"evil. . .", "cannot be stored under the name 'evil. . .': it has a component ending in a dot or a space, which Windows drops"},
+      {"n\nl\x1B[31m", "cannot be stored under the name 'n\\nl\\x1B[31m': it holds a control character"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.source));
+    WriteFile(c.source, std::string("x"));
+    bool sourceFailed = false;
+    EXPECT_FALSE(PackFile::Pack(c.source, "refused.dpa", &sourceFailed));
+    EXPECT_STREQ(LastError(), c.reason);
+    EXPECT_TRUE(sourceFailed);
+    EXPECT_FALSE(std::filesystem::exists("refused.dpa"));
+  }
+}
+
 TEST_F(PackFileInScratch, PackStoresSafeNamesAsGivenAndOthersByBaseName) {
   std::filesystem::create_directories("pics");
   std::filesystem::create_directories("work");
@@ -463,6 +572,42 @@ TEST_F(PackFileInScratch, PackStoresSafeNamesAsGivenAndOthersByBaseName) {
     ASSERT_TRUE(pack.OpenFile("out.dpa"));
     EXPECT_STREQ(pack.StoredName(), c.stored);
   }
+}
+
+// Unpacking over the pack itself would lose the pack: refused by every name that reaches it, and
+// the pack stays as it was; extract of a pack whose stored name is the pack's own is refused too.
+TEST_F(PackFileInScratch, UnpackNeverWritesOverThePackItself) {
+  std::filesystem::create_directories("sub");
+  ASSERT_TRUE(PackFile::PackMemory("content", 7, "kani.dpa", "kani.dpa"));
+  const Bytes before = ReadFile("kani.dpa");
+  std::vector<std::string> names = {"kani.dpa", "./kani.dpa", "sub/../kani.dpa",
+                                    (std::filesystem::current_path() / "kani.dpa").string()};
+  std::error_code error;
+  std::filesystem::create_hard_link("kani.dpa", "hard.dpa", error);
+  if (!error) names.push_back("hard.dpa");
+  if (test::HasPosixFiles()) {
+    std::filesystem::create_symlink("kani.dpa", "link.dpa");
+    names.push_back("link.dpa");
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    PackFile pack;
+    ASSERT_TRUE(pack.OpenFile("kani.dpa"));
+    ASSERT_TRUE(pack.Unpack());
+    EXPECT_FALSE(pack.WriteContent(name.c_str()));
+    EXPECT_STREQ(LastError(), "the unpacked bytes would be written over the pack itself");
+    EXPECT_EQ(ReadFile("kani.dpa"), before);
+  }
+  PackFile pack;
+  EXPECT_FALSE(pack.Extract("kani.dpa", true));
+  EXPECT_STREQ(LastError(), "the unpacked bytes would be written over the pack itself");
+  EXPECT_EQ(ReadFile("kani.dpa"), before);
+  // Opened by its name without ".dpa", the pack is still the file refused.
+  ASSERT_TRUE(pack.OpenFile("kani"));
+  ASSERT_TRUE(pack.Unpack());
+  EXPECT_FALSE(pack.WriteContent("kani.dpa"));
+  ASSERT_TRUE(pack.WriteContent("kani.bin"));
+  EXPECT_EQ(ReadFile("kani.bin"), ToBytes("content"));
 }
 
 TEST_F(PackFileInScratch, PackNeverWritesOverItsSourceOrLeavesPartialFiles) {

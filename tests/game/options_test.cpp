@@ -323,6 +323,16 @@ TEST_F(DataFolderTest, StartFilesThatCannotServeAreRefusedInOneLine) {
       {"",                       root_.string(), true, "is a folder, not a file"},
   };
   // clang-format on
+  // A missing folder is found before anything loads, on every system.
+  cases.push_back({"", (root_ / "no" / "such" / "run.orr").string(), true, "does not exist"});
+  cases.push_back({"", (root_ / "plain" / "run.orr").string(), true, "plain is not a folder"});
+  // Names Windows keeps for devices and streams; plain files elsewhere. Made absolute as the
+  // option parser makes them.
+  const char* device = test::IsWindows() ? "names a device, not a file" : nullptr;
+  for (const char* name : {"CON", "NUL", "COM1", "nul.txt", "lpt1.orr"})
+    cases.push_back({"", AbsolutePath((root_ / name).string().c_str()), true, device});
+  cases.push_back({"", AbsolutePath((root_ / "old.orr:s").string().c_str()), true,
+                   test::IsWindows() ? "names a stream of a file" : nullptr});
   if (test::HasPosixFiles()) {
     ASSERT_TRUE(test::MakeFifo(pipe));
     cases.push_back({"", pipe, true, "pipe: is a FIFO (named pipe), not a file"});

@@ -1,11 +1,12 @@
 // `oru pack`, `oru unpack`, `oru extract`, `oru list`: making and reading packs.
 //
 //   oru pack FILE [PACK]         packs FILE into PACK (default: FILE with the extension ".dpa"),
-//                                storing FILE's name when it is a safe relative name, else its
-//                                base name; never over FILE itself
-//   oru unpack PACK OUT          writes the unpacked bytes to OUT
+//                                storing FILE's name when it is a safe stored name (pack_file.h),
+//                                else its base name, and refusing FILE when that is not safe
+//                                either; never over FILE itself
+//   oru unpack PACK OUT          writes the unpacked bytes to OUT; never over PACK itself
 //   oru extract [--force] PACK   writes them under the name stored in the pack, which must be a
-//                                safe relative name; an existing file is replaced only with --force
+//                                safe stored name; an existing file is replaced only with --force
 //   oru list PACK                prints the stored name (escaped), the packed and the unpacked size
 //
 // Every file is written to a temporary file beside it and renamed over it only when complete.
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "oru/data/atomic_file.h"
 #include "oru/data/last_error.h"
 #include "oru/data/pack_file.h"
 #include "oru/platform/files.h"
@@ -50,8 +50,7 @@ int RunUnpack(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage("unpack");
   PackFile pack;
   if (!OpenPack("unpack", args[0], pack, true)) return 1;
-  if (!WriteFileAtomically(args[1].c_str(), pack.Data(), pack.Size()))
-    return Fail("unpack", args[1], LastError());
+  if (!pack.WriteContent(args[1].c_str())) return Fail("unpack", args[1], LastError());
   return 0;
 }
 

@@ -207,7 +207,15 @@ FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned permiss
   // A hidden name beside the target: the rename then stays inside one file system.
   const std::size_t slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A long name is shortened so the temporary's part fits where the target's does (NAME_MAX, 255
+  // bytes; the "." and ".tmp-" and six letters add 12), cut between UTF-8 characters.
+  constexpr std::size_t kLongestBase = NAME_MAX - 12;
+  if (base.size() > kLongestBase) {
+    std::size_t keep = kLongestBase;
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    base.resize(keep);
+  }
   const std::string pattern = folder + "." + base + ".tmp-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -285,6 +293,8 @@ bool EnterFolder(const char* folder) {
   if (!folder) return Fail(false, ENOENT);
   return ::chdir(folder) == 0 ? true : Fail(false);
 }
+
+const char* ReservedNameReason(const char*) { return nullptr; }
 
 std::FILE* OpenFileStream(const char* name, const char* mode) {
   if (!name || !mode) return Fail(nullptr, ENOENT);

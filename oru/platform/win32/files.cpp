@@ -6,6 +6,11 @@
 // being opened by ExamineFile (opening one takes a connection), new files get the folder's
 // access rules, and a symbolic link (a reparse point) that leads nowhere is not followed when a
 // file is created under its name.
+//
+// A name written to never holds a ":" past its drive: that would be an NTFS stream hidden in
+// another file. Failures the system words vaguely are worded here: a part longer than NTFS takes
+// is "too long" (not "not found"), and a file another program holds open is "in use" (Windows
+// says "access denied" at the rename).
 #include "oru/platform/files.h"
 
 #include <fcntl.h>
@@ -15,6 +20,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "oru/platform/win32/windows_internal.h"
@@ -24,6 +31,12 @@ namespace {
 
 thread_local FileFault lastFault = FileFault::kNone;
 thread_local std::string lastText;
+
+constexpr const char* kInUse = "the file is in use by another program (a sharing violation)";
+constexpr const char* kTooLong = "File name too long";
+constexpr const char* kStream = "a \":\" past the drive names a stream of a file";
+// The longest part of a path NTFS takes, in UTF-16 units.
+constexpr std::size_t kLongestPart = 255;
 
 // The system's words for error, without the closing full stop and line break.
 std::string SystemText(DWORD error) {
@@ -68,6 +81,13 @@ T Fail(T result, DWORD error = GetLastError(), FileFault fault = FileFault::kNon
     case ERROR_ACCESS_DENIED:
       text = "Permission denied";
       break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      text = kInUse;
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      text = kTooLong;
+      break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       text = "No space left on device";
@@ -84,6 +104,49 @@ T Fail(T result, DWORD error = GetLastError(), FileFault fault = FileFault::kNon
   lastFault = fault != FileFault::kNone ? fault : kind;
   lastText = text ? text : SystemText(error);
   return result;
+}
+
+// Records a reason of our own wording.
+template <typename T>
+T FailWith(T result, FileFault fault, const char* text) {
+  lastFault = fault;
+  lastText = text;
+  return result;
+}
+
+// Whether some part of name is longer than NTFS takes: the system then says only that the name
+// was not found or is not valid.
+bool HasTooLongPart(const std::wstring& name) {
+  std::size_t run = 0;
+  for (const wchar_t c : name) {
+    run = (c == L'\\' || c == L'/') ? 0 : run + 1;
+    if (run > kLongestPart) return true;
+  }
+  return false;
+}
+
+// Fail for a call about name: a name with a part too long says so rather than "No such file".
+template <typename T>
+T FailFor(T result, const std::wstring& name, DWORD error = GetLastError()) {
+  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+       error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) &&
+      HasTooLongPart(name))
+    return FailWith(std::move(result), FileFault::kOther, kTooLong);
+  return Fail(std::move(result), error);
+}
+
+// Whether name holds a ":" past its "\\?\" or "\\.\" prefix and its drive: the name of an
+// NTFS stream of another file, which no name of ours means.
+bool NamesStream(const std::wstring& name) {
+  std::size_t at = 0;
+  if (name.size() >= 4 && (name[0] == L'\\' || name[0] == L'/') &&
+      (name[1] == L'\\' || name[1] == L'/') && (name[2] == L'?' || name[2] == L'.') &&
+      (name[3] == L'\\' || name[3] == L'/'))
+    at = 4;
+  if (name.size() >= at + 2 && name[at + 1] == L':' &&
+      ((name[at] >= L'A' && name[at] <= L'Z') || (name[at] >= L'a' && name[at] <= L'z')))
+    at += 2;
+  return name.find(L':', at) != std::wstring::npos;
 }
 
 bool StartsWithDeviceSpace(const std::wstring& name) {
@@ -137,7 +200,7 @@ bool ExamineFile(const char* name, FileFacts& facts, LinkRule links) {
     return true;
   }
   FileHandle file(reinterpret_cast<std::intptr_t>(OpenToExamine(wide, links)));
-  if (!file.IsOpen()) return Fail(false);
+  if (!file.IsOpen()) return FailFor(false, wide);
   return file.Examine(facts);
 }
 
@@ -259,6 +322,9 @@ std::FILE* FileHandle::IntoStream(const char* mode) {
 FileHandle OpenSystemFile(const char* name, FileOpening how) {
   const std::wstring wide = win32::Widen(name);
   if (wide.empty()) return Fail(FileHandle(), ERROR_FILE_NOT_FOUND);
+  // Writing "run.orr:s" would hide the bytes in a stream of run.orr.
+  if (how != FileOpening::kRead && NamesStream(wide))
+    return FailWith(FileHandle(), FileFault::kOther, kStream);
   DWORD access = GENERIC_WRITE;
   DWORD disposition = OPEN_EXISTING;
   // Folders open for reading as they do on POSIX, so the caller can see what it opened.
@@ -285,7 +351,7 @@ FileHandle OpenSystemFile(const char* name, FileOpening how) {
     if (how != FileOpening::kRead && IsFolderName(wide))
       return Fail(FileHandle(), error,
                   how == FileOpening::kWriteNew ? FileFault::kExists : FileFault::kFolder);
-    return Fail(FileHandle(), error);
+    return FailFor(FileHandle(), wide, error);
   }
   return FileHandle(reinterpret_cast<std::intptr_t>(h));
 }
@@ -293,19 +359,36 @@ FileHandle OpenSystemFile(const char* name, FileOpening how) {
 unsigned NewFilePermissions() { return 0666; }
 
 FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned, std::string& name) {
-  const std::size_t slash = LastSeparator(target);
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (NamesStream(win32::Widen(target.c_str())))
+    return FailWith(FileHandle(), FileFault::kOther, kStream);
+  // The folder part ends at the last separator, or after the drive of a drive-relative name
+  // ("C:run.orr"): a "." put before "C:" would make the temporary a stream of a file ".C".
+  std::size_t cut = LastSeparator(target);
+  cut = cut != std::string::npos ? cut + 1 : target.size() >= 2 && target[1] == ':' ? 2 : 0;
+  const std::string folder = target.substr(0, cut);
+  std::string base = target.substr(cut);
+  // A long name is shortened so the temporary's part fits where the target's does (the "." and
+  // ".tmp-" and six letters add 12), cut between characters. Counted in UTF-8 bytes, which is
+  // never fewer than NTFS's UTF-16 units and is what Wine's host file system counts.
+  constexpr std::size_t kLongestBase = kLongestPart - 12;
+  if (base.size() > kLongestBase) {
+    std::size_t keep = kLongestBase;
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    base.resize(keep);
+  }
+  const std::string stem = folder + "." + base + ".tmp-";
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   DWORD error = ERROR_FILE_EXISTS;
+  std::wstring wide;
   // A name taken by another file is passed over; anything else is the answer.
   for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-    std::string candidate = folder + "." + base + ".tmp-";
+    std::string candidate = stem;
     for (int i = 0; i < 6; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
-    const std::wstring wide = win32::Widen(candidate.c_str());
+    wide = win32::Widen(candidate.c_str());
     if (wide.empty()) return Fail(FileHandle(), ERROR_INVALID_NAME);
+    if (NamesStream(wide)) return FailWith(FileHandle(), FileFault::kOther, kStream);
     // Shared for deletion: RemoveTemporaryFiles may remove it while it is being written.
     const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -316,23 +399,36 @@ FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned, std::s
     error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
   }
-  return Fail(FileHandle(), error);
+  return FailFor(FileHandle(), wide, error);
 }
 
 bool RenameFile(const char* from, const char* to, bool replace) {
   const std::wstring a = win32::Widen(from);
   const std::wstring b = win32::Widen(to);
   if (a.empty() || b.empty()) return Fail(false, ERROR_FILE_NOT_FOUND);
+  if (NamesStream(b)) return FailWith(false, FileFault::kOther, kStream);
   // Without MOVEFILE_REPLACE_EXISTING an existing name makes the rename fail: the check and
   // the rename are one step.
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  return MoveFileExW(a.c_str(), b.c_str(), flags) ? true : Fail(false);
+  if (MoveFileExW(a.c_str(), b.c_str(), flags)) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED) {
+    // Windows says "access denied" also when another program holds the target open without
+    // letting it be replaced; asking to delete it tells the two apart.
+    const HANDLE h =
+        CreateFileW(b.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD probe = h == INVALID_HANDLE_VALUE ? GetLastError() : NO_ERROR;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (probe == ERROR_SHARING_VIOLATION) return FailWith(false, FileFault::kOther, kInUse);
+  }
+  return FailFor(false, b, error);
 }
 
 bool RemoveFile(const char* name) {
   const std::wstring wide = win32::Widen(name);
   if (wide.empty()) return Fail(false, ERROR_FILE_NOT_FOUND);
-  return DeleteFileW(wide.c_str()) ? true : Fail(false);
+  return DeleteFileW(wide.c_str()) ? true : FailFor(false, wide);
 }
 
 std::string ResolvedPath(const char* name) {
@@ -412,13 +508,31 @@ bool EnterFolder(const char* folder) {
   return SetCurrentDirectoryW(wide.c_str()) ? true : Fail(false);
 }
 
+const char* ReservedNameReason(const char* name) {
+  if (!name) return nullptr;
+  if (NamesStream(win32::Widen(name))) return kStream;
+  const std::string n = name ? name : "";
+  const std::size_t slash = n.find_last_of("/\\");
+  std::string_view last(n);
+  if (slash != std::string::npos)
+    last.remove_prefix(slash + 1);
+  else if (n.size() >= 2 && n[1] == ':')
+    last.remove_prefix(2);
+  if (!WindowsDeviceName(last).empty())
+    return "names a device, not a file (CON, PRN, AUX, NUL, COM1, LPT1 and the like, with any "
+           "extension)";
+  return nullptr;
+}
+
 std::FILE* OpenFileStream(const char* name, const char* mode) {
   const std::wstring wide = win32::Widen(name);
   const std::wstring wideMode = win32::Widen(mode);
   if (wide.empty() || wideMode.empty()) return Fail(nullptr, ERROR_FILE_NOT_FOUND);
+  if (wideMode.find_first_of(L"wa+") != std::wstring::npos && NamesStream(wide))
+    return FailWith(static_cast<std::FILE*>(nullptr), FileFault::kOther, kStream);
   std::FILE* f = _wfopen(wide.c_str(), wideMode.c_str());
   // The C library keeps the system's code of its last failure beside errno.
-  return f ? f : Fail(nullptr, static_cast<DWORD>(_doserrno));
+  return f ? f : FailFor(nullptr, wide, static_cast<DWORD>(_doserrno));
 }
 
 }  // namespace oru

@@ -1,0 +1,44 @@
+// What Windows makes of a name, answered the same on every system: the pack format checks its
+// stored names with it so a pack extracts alike everywhere, and the Win32 back end refuses such
+// names as new files.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "oru/platform/files.h"
+
+namespace oru {
+namespace {
+
+// Compares ASCII letters without regard to case; other bytes must be equal.
+bool SameLetters(std::string_view a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WindowsDeviceName(std::string_view part) {
+  std::string_view stem = part.substr(0, part.find('.'));
+  // Windows drops the spaces before the extension ("NUL .txt") before it looks for a device.
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  static const char* const kPlain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kPlain)
+    if (SameLetters(stem, device)) return std::string(stem);
+  if (stem.size() < 4 ||
+      !(SameLetters(stem.substr(0, 3), "COM") || SameLetters(stem.substr(0, 3), "LPT")))
+    return "";
+  const std::string_view number = stem.substr(3);
+  // 0-9, or superscript one, two and three in UTF-8, which Windows counts as digits here.
+  if ((number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+      number == "\xC2\xB2" || number == "\xC2\xB3")
+    return std::string(stem);
+  return "";
+}
+
+}  // namespace oru
