@@ -386,7 +386,7 @@ TEST(Utf8, ConvertsToCp932WithOneReplacementPerMissingCharacter) {
 }
 
 // The one code page 932 mapping every system draws through: what each character becomes, for the
-// characters that used to convert one way on Linux (iconv) and another on Windows, and for those
+// characters the systems' own converters disagree on (iconv and Windows), and for those
 // the code page holds twice.
 TEST(Cp932, CharactersConvertOneWayOnEverySystem) {
   struct Case {
