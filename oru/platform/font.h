@@ -93,9 +93,9 @@ class Font {
 /// name, so the platform picks a modern face; only the height varies.
 FontParams LightModernFont(int height);
 
-/// Code page 932 is converted by one table, the same on every system (cp932.cpp), not by the
-/// system's converter: Microsoft's code page 932 with the NEC and IBM extensions and the
-/// user-defined area (to U+E000...).
+// Code page 932 is converted by one table, the same on every system (cp932.cpp), not by the
+// system's converter: Microsoft's code page 932 with the NEC and IBM extensions and the
+// user-defined area (to U+E000...).
 
 /// Converts code page 932 bytes to code points. Invalid bytes become U+FFFD and conversion goes on:
 /// a lead byte whose pair is no character costs only itself.
