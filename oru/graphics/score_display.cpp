@@ -1,8 +1,11 @@
 // The score line: formatted, filled and drawn with a fresh bold Gothic font at each change.
 #include "oru/graphics/score_display.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "oru/platform/font.h"
 
@@ -42,9 +45,16 @@ void ScoreDisplay::SetSuffixUtf8(std::string_view suffix) {
 }
 
 void ScoreDisplay::FormatLine(char (&line)[256]) const {
-  // snprintf cuts an over-long caption or suffix at the buffer's end.
-  std::snprintf(line, sizeof line, "%s%d%s", caption_ != nullptr ? caption_ : "", value_,
-                suffix_ != nullptr ? suffix_ : "");
+  // An over-long line is cut at the buffer's end, or a byte before it where the cut would split a
+  // character, whose lead byte alone would be drawn as a stray sign. One byte more than fits
+  // tells whether the last one starts a pair.
+  char wide[sizeof line + 1];
+  const int full = std::snprintf(wide, sizeof wide, "%s%d%s", caption_ != nullptr ? caption_ : "",
+                                 value_, suffix_ != nullptr ? suffix_ : "");
+  const std::size_t length = std::min<std::size_t>(full > 0 ? full : 0, sizeof line);
+  const std::size_t kept = Cp932CutLength(std::string_view(wide, length), sizeof line - 1);
+  std::memcpy(line, wide, kept);
+  line[kept] = '\0';
 }
 
 void ScoreDisplay::Redraw() {

@@ -61,6 +61,8 @@ class ScoreDisplay : public Surface {
 
   ///@{
   /// The line as it is printed: caption, number, suffix; an unset caption or suffix is empty.
+  /// A line longer than 255 bytes is cut there, or a byte earlier where the cut would split a
+  /// double-byte character.
   void FormatLine(char (&line)[256]) const;
   void Redraw();
   ///@}

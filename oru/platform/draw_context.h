@@ -102,7 +102,8 @@ class DrawContext {
   ///@{
   /// The same three calls for UTF-8 text: it is converted to code page 932 first (Utf8ToCp932 in
   /// font.h), and each character the code page lacks, or each malformed piece, is drawn and
-  /// measured as one "?". A plain "..." literal in a UTF-8 source file is UTF-8 already.
+  /// measured as one "?"; the text ends at a NUL. A plain "..." literal in a UTF-8 source file is
+  /// UTF-8 already.
   bool TextOutUtf8(int x, int y, std::string_view text);
   Size GetTextExtentUtf8(std::string_view text) const;
   int DrawTextUtf8(std::string_view text, const Rect& rect, unsigned format = 0);

@@ -1,5 +1,5 @@
 // The parts of fonts every back end shares: the library's text font, a context's default, and
-// UTF-8 decoding (the code page itself is the back end's).
+// UTF-8 decoding (code page 932 is in cp932.cpp).
 #include "oru/platform/font.h"
 
 namespace oru {
@@ -75,6 +75,9 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp932(std::string_view text) { return EncodeCp932(DecodeUtf8(text)); }
+std::string Utf8ToCp932(std::string_view text) {
+  // A NUL would end the text for some callers and be drawn as a glyph by others.
+  return EncodeCp932(DecodeUtf8(text.substr(0, text.find('\0'))));
+}
 
 }  // namespace oru

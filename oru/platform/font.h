@@ -6,6 +6,7 @@
 /// text as 0 by 0 and draws nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,17 +93,28 @@ class Font {
 /// name, so the platform picks a modern face; only the height varies.
 FontParams LightModernFont(int height);
 
-/// Converts code page 932 bytes to code points. Invalid bytes become U+FFFD and conversion goes on.
+// Code page 932 is converted by one table, the same on every system (cp932.cpp), not by the
+// system's converter: Microsoft's code page 932 with the NEC and IBM extensions and the
+// user-defined area (to U+E000...).
+
+/// Converts code page 932 bytes to code points. Invalid bytes become U+FFFD and conversion goes on:
+/// a lead byte whose pair is no character costs only itself.
 std::u32string DecodeCp932(const char* text, int length);
 
 /// The byte that stands for a character code page 932 lacks when text is converted to it.
 inline constexpr char kCp932Replacement = '?';
 
-/// Converts code points to code page 932, the inverse of DecodeCp932 through the same converter.
-/// Each code point the code page lacks (and U+FFFD) becomes kCp932Replacement, so what follows it
-/// is unharmed; characters the code page maps two ways (U+005C and U+FF3C...) keep the mapping
-/// DecodeCp932 gives back.
+/// Converts code points to code page 932, the inverse of DecodeCp932. Characters the code page
+/// holds twice take the bytes Windows gives them (JIS X 0208 first, then the NEC special
+/// characters, then the IBM extensions); a few characters it lacks take the bytes of the
+/// full-width sign that draws as them (¥ U+00A5 0x818F, 〜 U+301C 0x8160, − U+2212 0x817C,
+/// ‖ U+2016 0x8161, ¬ U+00AC 0x81CA, ‾ U+203E 0x8150, ¢ £ — as well). Each other code point the
+/// code page lacks (and U+FFFD) becomes kCp932Replacement, so what follows it is unharmed.
 std::string EncodeCp932(std::u32string_view codes);
+
+/// The length of the longest start of code page 932 text, at most limit bytes, that ends between
+/// two characters as DecodeCp932 reads them, so a cut never leaves half a double-byte character.
+std::size_t Cp932CutLength(std::string_view text, std::size_t limit);
 
 /// Converts UTF-8 to code points. Each malformed piece (a lone continuation byte, a sequence cut
 /// short, an overlong form, an encoded surrogate or a value above U+10FFFF) becomes one U+FFFD per
@@ -111,7 +123,9 @@ std::string EncodeCp932(std::u32string_view codes);
 std::u32string DecodeUtf8(std::string_view text);
 
 /// UTF-8 to code page 932: DecodeUtf8, then EncodeCp932. Malformed bytes and characters the code
-/// page lacks each become one kCp932Replacement.
+/// page lacks each become one kCp932Replacement. The text ends at its first NUL, as zero-terminated
+/// code page 932 text does, so the result holds no NUL and is drawn and measured alike whether it
+/// is passed with its length or as a C string.
 std::string Utf8ToCp932(std::string_view text);
 
 }  // namespace oru

@@ -73,6 +73,42 @@ TEST(ScoreLine, OverlongCaptionIsCutAtTheBuffer) {
   EXPECT_EQ(line, caption.substr(0, 255));
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A cut never leaves the lead byte of a double-byte character on its own, which would be drawn as
+// a stray sign; telling lead from trail bytes takes reading from the start, as trail bytes share
+// the lead bytes' range.
+TEST(ScoreLine, OverlongLineIsCutBetweenCharacters) {
+  struct Case {
+    const char* name;
+    std::string caption;
+    std::string suffix;
+    std::string line;
+  } cases[] = {
+      {"pair across the cut", Repeat("\x83\x41", 200), "", Repeat("\x83\x41", 127)},
+      {"pair ends at the cut", "A" + Repeat("\x83\x41", 200), "", "A" + Repeat("\x83\x41", 127)},
+      {"trail bytes in the lead range", "A" + Repeat("\x88\x9F", 200), "",
+       "A" + Repeat("\x88\x9F", 127)},
+      {"trail bytes in the lead range, pair across the cut", Repeat("\x88\x9F", 200), "",
+       Repeat("\x88\x9F", 127)},
+      {"half-width katakana", std::string(300, '\xB1'), "", std::string(255, '\xB1')},
+      {"suffix pair across the cut", std::string(253, 'x'), "\x83\x41",
+       std::string(253, 'x') + "7"},
+  };
+  for (const Case& c : cases) {
+    ScoreDisplay score(20, 0xFF00FF);
+    score.Create(100, 20);
+    score.SetCaption(c.caption.c_str());
+    score.SetSuffix(c.suffix.c_str());
+    score.SetValue(7);
+    EXPECT_EQ(Line(score), c.line) << c.name;
+  }
+}
+
 // A UTF-8 caption is converted and kept by the display, so the caller's text may go at once.
 TEST(ScoreLine, Utf8CaptionAndSuffixAreConvertedAndCopied) {
   ScoreDisplay score(20, 0xFF00FF);

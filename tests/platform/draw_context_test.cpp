@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -373,12 +375,166 @@ TEST(Utf8, ConvertsToCp932WithOneReplacementPerMissingCharacter) {
        "A",
        "??A"},
       {"replacement character itself", "\xEF\xBF\xBD", "?"},
+      {"a NUL ends the text", std::string("ab\0c\xE3\x81\x82", 6), "ab"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.name;
     const std::string back =
         EncodeCp932(DecodeCp932(c.cp932.data(), static_cast<int>(c.cp932.size())));
     EXPECT_EQ(back, c.cp932) << c.name << ": the code page's bytes survive a round trip";
+  }
+}
+
+// The one code page 932 mapping every system draws through: what each character becomes, for the
+// characters the systems' own converters disagree on (iconv and Windows), and for those
+// the code page holds twice.
+TEST(Cp932, CharactersConvertOneWayOnEverySystem) {
+  struct Case {
+    const char* name;
+    const char* utf8;
+    const char* cp932;
+  } cases[] = {
+      {"wave dash",
+       "1\xE3\x80\x9C"
+       "3",
+       "1\x81\x60"
+       "3"},
+      {"full-width tilde",
+       "1\xEF\xBD\x9E"
+       "3",
+       "1\x81\x60"
+       "3"},
+      {"yen sign",
+       "\xC2\xA5"
+       "100",
+       "\x81\x8F"
+       "100"},
+      {"full-width yen sign", "\xEF\xBF\xA5", "\x81\x8F"},
+      {"backslash", "\\", "\\"},
+      {"overline", "\xE2\x80\xBE", "\x81\x50"},
+      {"minus sign",
+       "\xE2\x88\x92"
+       "5",
+       "\x81\x7C"
+       "5"},
+      {"double vertical line", "\xE2\x80\x96", "\x81\x61"},
+      {"not sign", "\xC2\xAC", "\x81\xCA"},
+      {"cent and pound signs", "\xC2\xA2\xC2\xA3", "\x81\x91\x81\x92"},
+      {"em dash", "\xE2\x80\x94", "\x81\x5C"},
+      // Held twice: JIS X 0208 first, then NEC's specials, then IBM's, then NEC's selection of
+      // IBM's, as Windows chooses.
+      {"approximately equal", "\xE2\x89\x92", "\x81\xE0"},
+      {"because", "\xE2\x88\xB5", "\x81\xE6"},
+      {"full-width not sign", "\xEF\xBF\xA2", "\x81\xCA"},
+      {"roman numeral one", "\xE2\x85\xA0", "\x87\x54"},
+      {"small roman numeral one", "\xE2\x85\xB0", "\xFA\x40"},
+      {"kanji of the extensions", "\xE7\xBA\x8A", "\xFA\x5C"},
+      {"user-defined area", "\xEE\x80\x80\xEE\x9D\x97", "\xF0\x40\xF9\xFC"},
+      // No character of the code page.
+      {"past the user-defined area", "\xEE\x9D\x98", "?"},
+      {"private use Windows gives a single byte", "\xEF\xA3\xB0", "?"},
+      {"C1 control", "\xC2\x80", "?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.name;
+
+  struct Decoded {
+    std::string bytes;
+    std::u32string codes;
+  } decoded[] = {
+      {"\x81\x60\x81\x5F\x81\x7C\x81\x61", U"\uFF5E\uFF3C\uFF0D\u2225"},
+      {"\x81\xCA\x81\x91\x81\x5C", U"\uFFE2\uFFE0\u2015"},
+      {"\x87\x90\xEE\xF9\xED\x40\xFA\x5C", U"\u2252\uFFE2\u7E8A\u7E8A"},
+      {"\xF9\xFC\xFC\x4B", U"\uE757\u9ED1"},
+      {"\xFC\x4C", U"\uFFFDL"},  // past the last pair
+      {"\xEB\x40", U"\uFFFD@"},  // a lead byte with no pairs at all
+  };
+  for (const Decoded& d : decoded) {
+    EXPECT_EQ(DecodeCp932(d.bytes.data(), static_cast<int>(d.bytes.size())), d.codes) << d.bytes;
+  }
+}
+
+// The whole table: every pair reads back from the bytes its character is given, and every
+// character with bytes is read back as itself, but for the few that borrow a look-alike's.
+TEST(Cp932, EveryCharacterReadsBackFromItsBytes) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u32string codes = DecodeCp932(pair, 2);
+      if (codes.size() != 1) continue;  // no character: the lead byte stands alone
+      const std::string bytes = EncodeCp932(codes);
+      EXPECT_EQ(DecodeCp932(bytes.data(), static_cast<int>(bytes.size())), codes)
+          << std::hex << lead << " " << trail;
+    }
+  }
+  const char32_t borrowers[] = {0xA2, 0xA3, 0xA5, 0xAC, 0x2014, 0x2016, 0x203E, 0x2212, 0x301C};
+  for (char32_t code = 0x80; code <= 0xFFFF; ++code) {
+    const std::string bytes = EncodeCp932(std::u32string(1, code));
+    if (bytes == "?") continue;
+    const std::u32string back = DecodeCp932(bytes.data(), static_cast<int>(bytes.size()));
+    const bool borrows =
+        std::find(std::begin(borrowers), std::end(borrowers), code) != std::end(borrowers);
+    EXPECT_TRUE(back == std::u32string(1, code) || (borrows && back.size() == 1))
+        << std::hex << static_cast<unsigned>(code);
+  }
+}
+
+TEST(Cp932, CutsOnlyBetweenCharacters) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::size_t length;
+  } cases[] = {
+      {"abc", 2, 2},
+      {"abc", 5, 3},
+      {"", 3, 0},
+      {"ab", 0, 0},
+      {"a\x82\xA0", 2, 1},  // the pair would be split
+      {"a\x82\xA0", 3, 3},
+      {"\x88\x9F\x88\x9F", 3, 2},  // a trail byte in the lead bytes' range
+      {"\x88\x9F\x88\x9F", 4, 4},
+      {"\xB1\xB1\xB1", 2, 2},  // half-width katakana are one byte each
+      {"\x81\x20\x81", 1, 1},  // a lead byte whose pair is none stands alone
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp932CutLength(c.text, c.limit), c.length) << c.text << " at " << c.limit;
+  }
+}
+
+// Look-alikes that share bytes draw the same; a NUL ends UTF-8 text instead of being drawn.
+TEST_F(DrawContextText, LookAlikesDrawAlikeAndANulEndsTheText) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string same;
+  } cases[] = {
+      {"wave dash",
+       "1\xE3\x80\x9C"
+       "3",
+       "1\xEF\xBD\x9E"
+       "3"},
+      {"yen sign",
+       "\xC2\xA5"
+       "1",
+       "\xEF\xBF\xA5"
+       "1"},
+      {"NUL", std::string("a\0b", 3), "a"},
+  };
+  for (const Case& c : cases) {
+    Canvas8 one;
+    Canvas8 two;
+    DrawContext a = one.Context();
+    DrawContext b = two.Context();
+    for (DrawContext* dc : {&a, &b}) {
+      dc->SelectFont(font.get());
+      dc->SetTextColour(0x000000FF);
+      dc->SetBackgroundMode(DrawContext::kTransparent);
+    }
+    a.TextOutUtf8(2, 3, c.utf8);
+    b.TextOutUtf8(2, 3, c.same);
+    EXPECT_GT(two.Count(1), 0) << c.name;
+    EXPECT_EQ(one.bytes, two.bytes) << c.name;
+    EXPECT_EQ(a.GetTextExtentUtf8(c.utf8).cx, b.GetTextExtentUtf8(c.same).cx) << c.name;
   }
 }
 

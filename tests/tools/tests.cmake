@@ -15,3 +15,8 @@ add_test(NAME GeneratedData.OruMidiDumpReadsTheSong
 set_tests_properties(GeneratedData.OruMidiDumpReadsTheSong PROPERTIES
   PASS_REGULAR_EXPRESSION "division 480\ntitle Brello Song\n0 sysex F0 7E 7F 09 01 F7\n"
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 60)
+
+# `oru text` reads its text as UTF-8 and draws it through the code page 932 mapping.
+add_test(NAME oru_text_utf8 COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/oru_text_test.sh $<TARGET_FILE:oru>)
+set_tests_properties(oru_text_utf8 PROPERTIES TIMEOUT 60
+                     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")

@@ -1,7 +1,9 @@
 // `oru text`: draws a score line and the library's three kinds of gauge a game's status bar uses
 // (clock dial, charge bar, row of lives), then shows them in a window or writes them to a PPM
 // picture. A quick look at the fonts and gauges on this machine. Run in the game's data folder
-// it uses the game's clock face and life picture; elsewhere it draws stand-ins.
+// it uses the game's clock face and life picture; elsewhere it draws stand-ins. TEXT is UTF-8, as
+// every argument of the tool is on every system; it is drawn through code page 932, so a
+// character the code page lacks shows as "?".
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "oru/platform/canvas.h"
 #include "oru/platform/draw_context.h"
 #include "oru/platform/event_loop.h"
+#include "oru/platform/font.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/native_window.h"
 #include "tools/oru/command.h"
@@ -29,7 +32,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 // "Score:1234_" splits into caption "Score:", number 1234 and suffix "_". A text without a
-// number keeps everything as its caption.
+// number keeps everything as its caption. The text is UTF-8, whose multi-byte characters hold no
+// ASCII digit or '-', so the parts are whole characters.
 struct ScoreParts {
   std::string caption;
   std::string suffix;
@@ -73,8 +77,8 @@ struct DemoScene {
     score.Create(100, 20);
     score.SetValue(0);
     score.SetTransparentFromPixel(0, 0);
-    score.SetCaption(parts.caption.c_str());
-    score.SetSuffix(parts.suffix.c_str());
+    score.SetCaptionUtf8(parts.caption);
+    score.SetSuffixUtf8(parts.suffix);
     score.SetValue(parts.value);
     score.SetPosition(5, 21);
 
@@ -124,7 +128,7 @@ struct DemoScene {
 
     // The text itself, large and outlined, and the whole charge bar (the game shows one cell
     // of it at a time).
-    screen.DrawTextSized(20, 120, text.c_str(), 40, 0x00FFFF, 0x000000);
+    screen.DrawTextSized(20, 120, Utf8ToCp932(text).c_str(), 40, 0x00FFFF, 0x000000);
     screen.Blit(20, 200, 300, 10, &chargeMeter, 0, 0, 1);
     screen.DrawTextAt(330, 197, "charge 128 / 255", 0xFFFFFF);
   }

@@ -31,7 +31,6 @@ struct Font::Face {
 
 namespace {
 
-constexpr UINT kCp932 = 932;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // The Japanese Gothic faces, under their English and their Japanese names: which of the two a
@@ -203,39 +202,8 @@ Font::Face* FindFace(const FontParams& params) {
 namespace win32 {
 
 std::wstring Cp932ToWide(const char* text, int length) {
-  std::wstring out;
-  if (text == nullptr || length <= 0) return out;
-  out.reserve(static_cast<std::size_t>(length));
-  // One character at a time, so an invalid byte costs only itself, as with iconv on the other
-  // back end: it becomes U+FFFD and the next byte starts a new character.
-  int i = 0;
-  while (i < length) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(static_cast<wchar_t>(byte));
-      ++i;
-      continue;
-    }
-    const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    if (lead && i + 1 == length) {
-      out.push_back(static_cast<wchar_t>(kReplacement));  // a lead byte cut off at the end
-      break;
-    }
-    wchar_t code = 0;
-    // 0x80, 0xA0 and 0xFD to 0xFF are no characters of the code page, though Windows maps some
-    // of them to control or private-use characters.
-    const bool single = byte >= 0xA1 && byte <= 0xDF;
-    const int size = lead ? 2 : 1;
-    if ((lead || single) &&
-        MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, text + i, size, &code, 1) == 1) {
-      out.push_back(code);
-      i += size;
-    } else {
-      out.push_back(static_cast<wchar_t>(kReplacement));
-      ++i;
-    }
-  }
-  return out;
+  const std::u32string codes = DecodeCp932(text, length);
+  return std::wstring(codes.begin(), codes.end());
 }
 
 std::vector<std::wstring> FaceCandidates(const FontParams& params) {
@@ -281,38 +249,6 @@ void SetNoFacesForTesting(bool noFaces) {
 }
 
 }  // namespace win32
-
-std::u32string DecodeCp932(const char* text, int length) {
-  const std::wstring wide = win32::Cp932ToWide(text, length);
-  return std::u32string(wide.begin(), wide.end());
-}
-
-std::string EncodeCp932(std::u32string_view codes) {
-  std::string out;
-  out.reserve(codes.size() * 2);
-  for (char32_t code : codes) {
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-      continue;
-    }
-    // Every character of the code page lies in the Basic Multilingual Plane, so a code point
-    // beyond it, a surrogate or U+FFFD has no bytes. No best fit: Windows would otherwise turn
-    // characters the code page lacks into look-alikes.
-    char bytes[4];
-    BOOL usedDefault = FALSE;
-    const wchar_t wide = static_cast<wchar_t>(code);
-    const int size = code <= 0xFFFF && (code < 0xD800 || code > 0xDFFF) && code != 0xFFFD
-                         ? WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes,
-                                               sizeof bytes, nullptr, &usedDefault)
-                         : 0;
-    if (size > 0 && !usedDefault) {
-      out.append(bytes, static_cast<std::size_t>(size));
-    } else {
-      out.push_back(kCp932Replacement);
-    }
-  }
-  return out;
-}
 
 std::unique_ptr<Font> Font::Create(const FontParams& params) {
   std::lock_guard<std::mutex> lock(FontMutex());
