@@ -10,9 +10,10 @@
 #                                  links: tests/platform/<name>/, *_<name>_test.cpp, bench/*_<name>.cpp
 #   ORU_PLATFORM_PACKAGE           how the game and the library are handed out: deb (a Debian tree,
 #                                  data under share/) or zip (one folder, data beside the program)
-# and defines oru_platform_program(TARGET [WINDOWED] [RESOURCES FILE.in] [DEPENDS FILE...]): makes
-# TARGET a program of that system (a windowed one with WINDOWED), with what the system asks of
-# every program and the resources FILE.in describes where the system has them.
+# and defines oru_platform_program(TARGET [WINDOWED] [RESOURCES FILE.in] [DEPENDS FILE...]
+# [AFTER TARGET...]): makes TARGET a program of that system (a windowed one with WINDOWED), with
+# what the system asks of every program and the resources FILE.in describes where the system has
+# them.
 
 file(GLOB oru_platform_files RELATIVE ${CMAKE_CURRENT_LIST_DIR}
      ${CMAKE_CURRENT_LIST_DIR}/platform_*.cmake)

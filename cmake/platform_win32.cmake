@@ -13,9 +13,9 @@ enable_language(RC)
 # characters, run as the user), which Windows reads as it starts it. WINDOWED: a windowed program
 # (no console of its own; main hands its output to the one that started it). RESOURCES: the
 # resources (icon, version, strings) that FILE.in, a resource script configured with the build's
-# variables, describes. DEPENDS: files the resources read, and targets making them.
+# variables, describes. DEPENDS: files the resources read; AFTER: the targets that make them.
 function(oru_platform_program target)
-  cmake_parse_arguments(arg "WINDOWED" "RESOURCES" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "WINDOWED" "RESOURCES" "DEPENDS;AFTER" ${ARGN})
   set(manifest_rc ${PROJECT_SOURCE_DIR}/cmake/windows/program_manifest.rc)
   set_source_files_properties(${manifest_rc} PROPERTIES
     OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest)
@@ -27,13 +27,10 @@ function(oru_platform_program target)
     get_filename_component(rc_name ${arg_RESOURCES} NAME_WLE)
     set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${rc_name})
     configure_file(${arg_RESOURCES} ${rc_file} @ONLY)
-    foreach(dep ${arg_DEPENDS})
-      if(TARGET ${dep})
-        add_dependencies(${target} ${dep})
-      else()
-        set_property(SOURCE ${rc_file} APPEND PROPERTY OBJECT_DEPENDS ${dep})
-      endif()
-    endforeach()
+    set_property(SOURCE ${rc_file} APPEND PROPERTY OBJECT_DEPENDS ${arg_DEPENDS})
+    if(arg_AFTER)
+      add_dependencies(${target} ${arg_AFTER})
+    endif()
     target_sources(${target} PRIVATE ${rc_file})
   endif()
 endfunction()
