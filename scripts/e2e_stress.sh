@@ -6,7 +6,8 @@
 # Usage: scripts/e2e_stress.sh [ROUNDS=5]
 #   ORU_STRESS_BUILD=build-xyz picks another build folder (default build; the game and the oru
 #   tool must be built, and the rest of what installs). ORU_STRESS_BUSY=N starts N busy processes
-#   (default 2, one a core here).
+#   (default 2, one a core here). ORU_STRESS_CHECKS=REGEX runs only the checks whose names match
+#   (default all), for a change that touches a few.
 # Prints a line a run and the figures at the end: runs, passes, failures and the wall time. Exits
 # 1 when any run failed; the output of every failed run is kept and its place printed.
 set -uo pipefail
@@ -36,6 +37,10 @@ installed_game=$work/prefix/games/brellow-didovez
 mapfile -t checks < <(cd "$build" && ctest -N -R '^e2e_' | sed -n 's/^ *Test *#[0-9]*: *\(e2e_[A-Za-z0-9_]*\)$/\1/p')
 [ ${#checks[@]} -gt 0 ] || { echo "e2e_stress: CTest lists no e2e_ checks in $build" >&2; exit 2; }
 checks+=(installed_start_anywhere)
+if [ -n "${ORU_STRESS_CHECKS:-}" ]; then
+  mapfile -t checks < <(printf '%s\n' "${checks[@]}" | grep -E -- "$ORU_STRESS_CHECKS")
+  [ ${#checks[@]} -gt 0 ] || { echo "e2e_stress: no check matches '$ORU_STRESS_CHECKS'" >&2; exit 2; }
+fi
 
 # run CHECK LOG: one run of a check, its output to LOG.
 run() {

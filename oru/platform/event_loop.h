@@ -9,7 +9,7 @@
 ///
 /// The system's events become the dispatcher's message numbers: exposed -> WM_PAINT, close request
 /// -> WM_CLOSE, focus -> WM_ACTIVATE, key down and up -> WM_KEYDOWN / WM_KEYUP with virtual-key
-/// codes, pointer motion -> WM_SETCURSOR then WM_MOUSEMOVE, mouse buttons -> WM_xBUTTONDOWN/UP,
+/// codes (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, for Alt itself and F10), pointer motion -> WM_SETCURSOR then WM_MOUSEMOVE, mouse buttons -> WM_xBUTTONDOWN/UP,
 /// drop -> WM_DROPFILES. Key and mouse button events also update the key flags of keystate.h.
 /// Messages posted from any thread come out before the input events that follow them. SIGINT and
 /// SIGTERM (process.h) and the system's own quit request arrive as WM_CLOSE for the main window,

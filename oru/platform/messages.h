@@ -34,6 +34,12 @@ enum Message : unsigned {
   WM_KEYDOWN = 256,
   WM_KEYUP = 257,
   WM_CHAR = 258,
+  /// A key that goes down while Alt is held and Control is not, the Alt key itself, or F10, as
+  /// the system keys are on Windows: a procedure that looks only at WM_KEYDOWN does not see
+  /// Alt+F4 as F4, and the default processing closes the window on it.
+  WM_SYSKEYDOWN = 260,
+  /// A key that goes up while Alt is held and Control is not, the Alt key itself, or F10.
+  WM_SYSKEYUP = 261,
   WM_MOUSEMOVE = 512,
   WM_LBUTTONDOWN = 513,
   WM_LBUTTONUP = 514,
@@ -41,6 +47,17 @@ enum Message : unsigned {
   WM_RBUTTONUP = 517,
   WM_DROPFILES = 563,
 };
+
+/// Bits of the key data (lParam) of the key messages: bits 0-15 the repeat count (always 1), bits
+/// 16-23 the scan code, bit 24 an extended key; then these.
+///@{
+/// The context code: Alt was down when the key went down or up.
+inline constexpr LParam kKeyDataAltDown = LParam{1} << 29;
+/// The key was already down: an auto-repeat, or any release.
+inline constexpr LParam kKeyDataWasDown = LParam{1} << 30;
+/// The key is going up.
+inline constexpr LParam kKeyDataUp = LParam{1} << 31;
+///@}
 
 /// WM_ACTIVATE's low word of wParam.
 enum : unsigned { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };

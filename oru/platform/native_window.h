@@ -66,7 +66,8 @@ bool DestroyNativeWindow(WindowHandle window);
 bool IsNativeWindow(WindowHandle window);
 
 /// What happens to a message nobody handled: WM_CLOSE destroys the window, WM_PAINT shows the
-/// canvas as it is; everything else is ignored. Returns 0.
+/// canvas as it is, WM_SYSKEYDOWN of F4 with Alt down (Alt+F4) posts WM_CLOSE to the window;
+/// everything else is ignored. Returns 0.
 MessageResult DefWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 
 /// Calls the window's procedure at once. Returns 0 for a window that is not open.

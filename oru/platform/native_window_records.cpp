@@ -2,13 +2,22 @@
 // same on every system.
 #include <utility>
 
+#include "oru/platform/event_loop.h"
+#include "oru/platform/keys.h"
 #include "oru/platform/native_window.h"
 #include "oru/platform/window_records_internal.h"
 
 namespace oru {
 
-MessageResult DefWindowProc(WindowHandle window, unsigned message, WParam, LParam) {
+MessageResult DefWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
   switch (message) {
+    case WM_SYSKEYDOWN:
+      // Alt+F4 asks the window to close through the queue, behind the input before it, as the
+      // close button does; the window's procedure decides. Only the first press: a held key's
+      // repeats would ask again while the close is under way.
+      if (wParam == VK_F4 && (lParam & kKeyDataAltDown) && !(lParam & kKeyDataWasDown))
+        PostMessage(window, WM_CLOSE, 0, 0);
+      return 0;
     case WM_CLOSE:
       DestroyNativeWindow(window);
       return 0;

@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # Shared pieces of the end-to-end scripts that drive the game and the `oru` tool in a real window:
 # the tool check and the re-run under a virtual X server, the openbox window manager, starting a
-# program and waiting for its window, keys sent only once the window holds the focus, waiting for
-# a condition within a bound and saying which one when giving up, the game's colour classes in
-# screenshots, and the failure count with the clean-up on exit.
+# program and waiting for its window, keys sent only once the window holds the focus, a close
+# request through the window manager, waiting for a condition within a bound and saying which one
+# when giving up, the game's colour classes in screenshots, and the failure count with the
+# clean-up on exit.
 #
 # Sourced (not run) by a script that uses `set -uo pipefail`:
 #   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -160,6 +161,35 @@ e2e_start_wm() {
     e2e_wait "the window manager to publish its desktops" "$E2E_WAIT_S" e2e_wm_up
 }
 
+# Ends the window manager, for checks of what a program does without one; waits until it is gone.
+e2e_stop_wm() {
+  [ -n "$e2e_wm" ] || return 0
+  kill "$e2e_wm" 2>/dev/null
+  wait "$e2e_wm" 2>/dev/null
+  e2e_wm=""
+}
+
+# Whether $wid holds the X server's keyboard focus (with no window manager, nothing is "active").
+e2e_has_x_focus() {
+  local focus
+  focus=$(xdotool getwindowfocus -f 2>/dev/null)
+  e2e_seen="focus ${focus:-none}, wanted $wid"
+  [ "$focus" = "$wid" ]
+}
+
+e2e_try_x_focus() {
+  e2e_has_x_focus && return 0
+  xdotool windowfocus "$wid" >/dev/null 2>&1
+  e2e_poll 3 e2e_has_x_focus
+}
+
+# e2e_key_without_wm KEY...: with no window manager running, gives $wid the keyboard focus itself
+# and types each KEY into it.
+e2e_key_without_wm() {
+  e2e_wait "window $wid to hold the keyboard focus" "$E2E_WAIT_S" e2e_try_x_focus || return 1
+  xdotool key "$@"
+}
+
 e2e_find_window() {
   wid=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
   [ -n "$wid" ]
@@ -260,6 +290,69 @@ e2e_hold_until() {
   e2e_wait "$what while $key is held" "$E2E_WAIT_S" "$@" || ok=1
   xdotool keyup "$key"
   return $ok
+}
+
+# Whether openbox manages $wid: it lists the windows it manages on the root window. A request for
+# a window it does not manage yet goes nowhere.
+e2e_managed() {
+  local list
+  list=$(xprop -root _NET_CLIENT_LIST 2>/dev/null)
+  e2e_seen="managed windows: ${list#*# }"
+  grep -qiw -- "$(printf '0x%x' "$wid")" <<<"${list#*# }"
+}
+
+# e2e_ask_close: asks the window manager to close $wid, as its close button does (an EWMH
+# _NET_CLOSE_WINDOW message to the root window; openbox answers with WM_DELETE_WINDOW, the polite
+# request a program may act on in its own time). Unlike its Alt+F4 key binding, this depends on
+# no key grab, which a busy window manager may not have in place yet. Waits until openbox
+# manages the window; false (the failure counted) when it never does or the request cannot be sent.
+e2e_ask_close() {
+  e2e_wait "window $wid to be managed by the window manager" "$E2E_WAIT_S" e2e_managed || return 1
+  python3 - "$wid" <<'PY' || { e2e_fail "could not send the close request for window $wid"; return 1; }
+import ctypes
+import sys
+
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+event.xclient.format = 32
+event.xclient.data[0] = 0  # the current time
+event.xclient.data[1] = 2  # from a pager or tool, as a user's request
+# SubstructureRedirect and SubstructureNotify: how a window manager is reached.
+sent = x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, (1 << 20) | (1 << 19),
+                      ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+sys.exit(0 if sent else 1)
+PY
 }
 
 e2e_ended() { ! kill -0 "$pid" 2>/dev/null; }

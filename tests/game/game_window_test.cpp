@@ -1,8 +1,11 @@
 // The game window after its asset load, its pacing key, and its game thread racing paint
 // requests and the full-screen switch.
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "oru/platform/fake_display.h"
+#include "oru/platform/native_window.h"
 #include "tests/game/game_fixture.h"
 
 namespace brellow {
@@ -167,6 +170,39 @@ TEST_F(GameWindowAssetsTest, ACloseRequestStopsTheGameThreadInEveryState) {
     game->HandleMessage(nullptr, WM_CLOSE, 0, 0);
     EXPECT_FALSE(game->ThreadAlive());
   }
+}
+
+std::unique_ptr<Display> MakeFakeDisplay() { return std::make_unique<FakeDisplay>(); }
+
+// The keys as every back end delivers them, with the platform's own default processing: F4
+// switches to full screen and back, while Alt+F4 (Alt and F4 as system keys) leaves full screen
+// alone and asks the game to close, which stops its thread as the close button does.
+TEST_F(GameWindowAssetsTest, AltF4ClosesTheGameWhereF4SwitchesFullScreen) {
+  TearDown();
+  SetDisplayFactory(&MakeFakeDisplay);  // the screen takes its factory when it is made
+  SetUp();
+  SetDefaultWindowProc(&DefWindowProc);  // the fixture's own is put back by TearDown
+  const auto fake = reinterpret_cast<WindowHandle>(0x1000);
+  ASSERT_TRUE(game->StartGameThread());
+  MessageRecord m{};
+
+  game->HandleMessage(fake, WM_KEYDOWN, VK_F4, 1);
+  EXPECT_TRUE(ScreenSurface::IsFullScreen());
+  game->HandleMessage(fake, WM_KEYDOWN, VK_F4, 1);
+  EXPECT_FALSE(ScreenSurface::IsFullScreen());
+  EXPECT_FALSE(PeekMessage(&m));
+
+  game->HandleMessage(fake, WM_SYSKEYDOWN, VK_MENU, kKeyDataAltDown | 1);
+  game->HandleMessage(fake, WM_SYSKEYDOWN, VK_F4, kKeyDataAltDown | 1);
+  EXPECT_FALSE(ScreenSurface::IsFullScreen());
+  EXPECT_TRUE(game->ThreadAlive()) << "the close comes through the queue";
+  ASSERT_TRUE(PeekMessage(&m));
+  EXPECT_EQ(m.window, fake);
+  EXPECT_EQ(m.message, static_cast<unsigned>(WM_CLOSE));
+  game->HandleMessage(m.window, m.message, m.wParam, m.lParam);
+  EXPECT_FALSE(game->ThreadAlive());
+  EXPECT_FALSE(PeekMessage(&m));
+  SetDisplayFactory(&CreateSystemDisplay);
 }
 
 // The game thread runs flat out through title, play and pauses while this thread keeps asking

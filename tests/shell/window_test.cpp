@@ -134,6 +134,9 @@ TEST_F(DispatcherTest, EachMessageReachesItsHandlerWithItsArguments) {
       {WM_KEYDOWN, 0x1B, 0x00010001, "OnKeyDown(27,65537,0)"},
       {WM_KEYUP, 0x72, static_cast<LParam>(0xC0000001u), "OnKeyUp(114,3221225473,0)"},
       {WM_CHAR, 'a', 1, "OnChar(97,1,0)"},
+      // System keys (Alt+F4 here) have no key handler: the default processing has them.
+      {WM_SYSKEYDOWN, 0x73, kKeyDataAltDown | 1, ""},
+      {WM_SYSKEYUP, 0x73, kKeyDataAltDown | kKeyDataWasDown | kKeyDataUp | 1, ""},
       {WM_MOUSEMOVE, 0x0001, MakeLParam(320, 240), "OnMouseMove(1,320,240)"},
       // Left of and above the client area: unsigned words, not negative numbers.
       {WM_MOUSEMOVE, 0, MakeLParam(0xFFFB, 0xFFFE), "OnMouseMove(0,65531,65534)"},

@@ -266,18 +266,25 @@ TEST(MidiSynthPlatformTest, SoundFontLookupFindsAReadableFile) {
   EXPECT_EQ(MidiSynth::Create(nullptr, "/nonexistent/none.sf2"), nullptr);
 }
 
-// Through MidiOut on the platform's own devices: opens when there is an audio device (the dummy
-// driver counts) and a SoundFont, and otherwise fails cleanly.
-TEST(MidiSynthPlatformTest, MapperOpensOnlyWithDeviceAndSoundFont) {
+// Through MidiOut on the platform's own devices: the mapper opens exactly when the platform's
+// synthesizer loaded, and otherwise fails cleanly. What the synthesizer needs is the platform's:
+// where it is a software one rendered by the shared mixer (SDL, whose dummy driver counts as a
+// device), a SoundFont; on Windows a MIDI output device, which one machine has and another not.
+TEST(MidiSynthPlatformTest, MapperOpensExactlyWhenThePlatformsSynthesizerLoaded) {
   MidiOut out(nullptr);
-  bool expected = SharedAudioMixer() != nullptr && !FindSoundFont().empty();
   // The synthesizer loads on a thread of its own; nothing opens until it is there.
   out.Prepare(MidiMapper, {});
   SharedMidiSynthLoader().WaitUntilSettled();
   EXPECT_FALSE(out.Loading(MidiMapper));
-  EXPECT_EQ(out.Open(MidiMapper), expected);
-  EXPECT_EQ(out.SendBytes(0x90, 60, 100), expected);
-  EXPECT_EQ(out.Close(), expected);
+  const bool loaded = SharedMidiSynth() != nullptr;
+  EXPECT_EQ(SharedMidiSynthLoader().Current(),
+            loaded ? MidiSynthLoader::State::kReady : MidiSynthLoader::State::kFailed);
+  if (SharedAudioMixer() != nullptr) {
+    EXPECT_EQ(loaded, !FindSoundFont().empty()) << "a software synthesizer loads its SoundFont";
+  }
+  EXPECT_EQ(out.Open(MidiMapper), loaded);
+  EXPECT_EQ(out.SendBytes(0x90, 60, 100), loaded);
+  EXPECT_EQ(out.Close(), loaded);
   EXPECT_FALSE(out.Open(5));  // no further devices
 }
 

@@ -99,6 +99,14 @@ WParam MouseKeyFlags(std::uint32_t buttons) {
   return flags;
 }
 
+// Whether a key event is a system key's, as Windows decides it: with Alt held (after the event)
+// and Control not, since Control+Alt is AltGr on many keyboards and types characters; the Alt
+// key's own press and release; and F10, which opens a window's menu there.
+bool IsSystemKey(int vk, bool altDown) {
+  if (vk == VK_F10) return true;
+  return (altDown || vk == VK_MENU) && GetAsyncKeyState(VK_CONTROL) == 0;
+}
+
 // Mouse positions travel as two unsigned 16-bit words, so a position left of or above the
 // client area arrives as a large positive number.
 LParam PointParam(int x, int y) {
@@ -229,11 +237,15 @@ int TranslateEvent(const SDL_Event& e, WindowHandle window, MessageRecord* out) 
       const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
       const int vk = ApplyKeyEvent(e.key.keysym.scancode, down, numLock);
       if (!vk || !window) return 0;
-      // Key data: repeat count 1, bit 30 the previous state, bit 31 the transition.
+      // Key data: repeat count 1, the previous state, the transition, and whether Alt is down.
       LParam data = 1;
-      if (!down || e.key.repeat) data |= LParam{1} << 30;
-      if (!down) data |= LParam{1} << 31;
-      out[0] = {window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), data};
+      if (!down || e.key.repeat) data |= kKeyDataWasDown;
+      if (!down) data |= kKeyDataUp;
+      const bool alt = GetAsyncKeyState(VK_MENU) != 0;
+      if (alt) data |= kKeyDataAltDown;
+      unsigned message = down ? WM_KEYDOWN : WM_KEYUP;
+      if (IsSystemKey(vk, alt)) message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+      out[0] = {window, message, static_cast<WParam>(vk), data};
       return 1;
     }
     case SDL_MOUSEBUTTONDOWN:

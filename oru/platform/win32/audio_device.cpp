@@ -85,15 +85,23 @@ class DirectSoundVoices final : public win32::DirectSoundDevice {
       FreeLibrary(library);
       return nullptr;
     }
+    std::unique_ptr<DirectSoundVoices> device = Over(sound);
+    // Once it is used, the library stays loaded for the rest of the run.
+    if (device == nullptr) FreeLibrary(library);
+    return device;
+  }
+
+  // A device over sound, whose reference it takes over; null (and sound released) when sound
+  // takes no cooperative level.
+  static std::unique_ptr<DirectSoundVoices> Over(IDirectSound* sound) {
+    if (sound == nullptr) return nullptr;
     // The desktop stands in until the sounds' window is known (UseWindow).
     if (FAILED(sound->SetCooperativeLevel(GetDesktopWindow(), DSSCL_PRIORITY)) &&
         FAILED(sound->SetCooperativeLevel(GetDesktopWindow(), DSSCL_NORMAL))) {
       sound->Release();
-      FreeLibrary(library);
       return nullptr;
     }
     SetPrimaryFormat(sound);
-    // The library stays loaded for the rest of the run.
     return std::unique_ptr<DirectSoundVoices>(new DirectSoundVoices(sound));
   }
 
@@ -360,6 +368,10 @@ std::atomic<DirectSoundVoices*> openedDevice{nullptr};
 namespace win32 {
 
 std::unique_ptr<DirectSoundDevice> OpenDirectSound() { return DirectSoundVoices::Open(); }
+
+std::unique_ptr<DirectSoundDevice> OpenDirectSound(IDirectSound* sound) {
+  return DirectSoundVoices::Over(sound);
+}
 
 }  // namespace win32
 

@@ -7,6 +7,9 @@
 
 #include "oru/platform/voice_device.h"
 
+// DirectSound's object, as dsound.h declares it.
+struct IDirectSound;
+
 namespace oru::win32 {
 
 class DirectSoundDevice : public VoiceDevice {
@@ -18,5 +21,10 @@ class DirectSoundDevice : public VoiceDevice {
 // A device on the system's default output; null without dsound.dll or without a device.
 // Destroying it closes it.
 std::unique_ptr<DirectSoundDevice> OpenDirectSound();
+
+// A device over a DirectSound object made elsewhere, whose reference it takes over: tests hand in
+// one of their own that loses its buffers when told. Null for null, and when the object takes no
+// cooperative level.
+std::unique_ptr<DirectSoundDevice> OpenDirectSound(IDirectSound* sound);
 
 }  // namespace oru::win32

@@ -128,15 +128,16 @@ LParam PicturePointParam(WindowHandle window, LPARAM lParam) {
   return MakeLParam(static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y));
 }
 
+// The system's key messages reach the window's procedure as they are, the system keys (Alt held,
+// F10) as WM_SYSKEYDOWN and WM_SYSKEYUP, and the library's default processing closes on Alt+F4.
+// The system's own is left out: on F10 or a lone Alt it would enter a menu mode, in which the
+// next key goes to a menu this window does not have.
 LRESULT KeyMessage(NativeWindow* w, UINT message, WPARAM wParam, LPARAM lParam) {
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-  // Alt+F4 closes the window as the system's default processing does.
-  if (message == WM_SYSKEYDOWN && wParam == VK_F4)
-    return DefWindowProcW(w->hwnd, message, wParam, lParam);
   const int vk = RecordKeyEvent(KeyNumberOf(lParam), SideSpecific(wParam, lParam), down);
   if (vk != 0)
-    QueueTranslated({w, down ? static_cast<unsigned>(WM_KEYDOWN) : static_cast<unsigned>(WM_KEYUP),
-                     static_cast<WParam>(vk), static_cast<LParam>(lParam & 0xFFFFFFFF)});
+    QueueTranslated(
+        {w, message, static_cast<WParam>(vk), static_cast<LParam>(lParam & 0xFFFFFFFF)});
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,98 @@ TEST_F(EventLoopTest, TranslatesSdlEventsIntoMessages) {
       EXPECT_EQ(out[i].wParam, c.expected[i].wParam);
       EXPECT_EQ(out[i].lParam, c.expected[i].lParam);
     }
+  }
+}
+
+// Keys with Alt held (Control not), Alt itself and F10 are system keys, as on Windows, and their
+// key data says whether Alt is down (bit 29). One case is a sequence of key events with the
+// message each one gives.
+TEST_F(EventLoopTest, KeysWithAltAndF10ArriveAsSystemKeys) {
+  struct Step {
+    bool down;
+    SDL_Scancode scancode;
+    unsigned message;
+    int vk;
+    bool altBit;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"F4",
+       {{true, SDL_SCANCODE_F4, WM_KEYDOWN, VK_F4, false},
+        {false, SDL_SCANCODE_F4, WM_KEYUP, VK_F4, false}}},
+      {"Alt+F4",
+       {{true, SDL_SCANCODE_LALT, WM_SYSKEYDOWN, VK_MENU, true},
+        {true, SDL_SCANCODE_F4, WM_SYSKEYDOWN, VK_F4, true},
+        {false, SDL_SCANCODE_F4, WM_SYSKEYUP, VK_F4, true},
+        {false, SDL_SCANCODE_LALT, WM_SYSKEYUP, VK_MENU, false}}},
+      {"Alt+X with the right Alt, X let go after Alt",
+       {{true, SDL_SCANCODE_RALT, WM_SYSKEYDOWN, VK_MENU, true},
+        {true, SDL_SCANCODE_X, WM_SYSKEYDOWN, 'X', true},
+        {false, SDL_SCANCODE_RALT, WM_SYSKEYUP, VK_MENU, false},
+        {false, SDL_SCANCODE_X, WM_KEYUP, 'X', false}}},
+      {"F10",
+       {{true, SDL_SCANCODE_F10, WM_SYSKEYDOWN, VK_F10, false},
+        {false, SDL_SCANCODE_F10, WM_SYSKEYUP, VK_F10, false}}},
+      {"Alt+F10",
+       {{true, SDL_SCANCODE_LALT, WM_SYSKEYDOWN, VK_MENU, true},
+        {true, SDL_SCANCODE_F10, WM_SYSKEYDOWN, VK_F10, true}}},
+      {"plain X",
+       {{true, SDL_SCANCODE_X, WM_KEYDOWN, 'X', false},
+        {false, SDL_SCANCODE_X, WM_KEYUP, 'X', false}}},
+      // Control+Alt is AltGr on many keyboards: it types, so its keys stay ordinary.
+      {"Control+Alt+X",
+       {{true, SDL_SCANCODE_LCTRL, WM_KEYDOWN, VK_CONTROL, false},
+        {true, SDL_SCANCODE_LALT, WM_KEYDOWN, VK_MENU, true},
+        {true, SDL_SCANCODE_X, WM_KEYDOWN, 'X', true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearKeyState();
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(SDL_GetScancodeName(step.scancode));
+      MessageRecord out[kMaxTranslated];
+      ASSERT_EQ(TranslateEvent(KeyEvent(step.down, step.scancode), kFake, out), 1);
+      EXPECT_EQ(out[0].message, step.message);
+      EXPECT_EQ(out[0].wParam, static_cast<WParam>(step.vk));
+      EXPECT_EQ((out[0].lParam & kKeyDataAltDown) != 0, step.altBit);
+      EXPECT_EQ((out[0].lParam & kKeyDataUp) != 0, !step.down);
+    }
+  }
+}
+
+// Only the first press of F4 as a system key with Alt down asks for a close: not its repeats (a
+// held key would ask again and again while the close is under way), not F4 as an ordinary key
+// (Control+Alt+F4), not F4 with Alt up.
+TEST_F(EventLoopTest, DefaultProcessingPostsOneCloseForAltF4) {
+  struct Case {
+    const char* name;
+    unsigned message;
+    int vk;
+    LParam data;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Alt+F4", WM_SYSKEYDOWN, VK_F4, kKeyDataAltDown | 1, true},
+      {"Alt+F4 repeated", WM_SYSKEYDOWN, VK_F4, kKeyDataAltDown | kKeyDataWasDown | 1, false},
+      {"Alt+F4 let go", WM_SYSKEYUP, VK_F4, kKeyDataAltDown | kKeyDataWasDown | kKeyDataUp | 1,
+       false},
+      {"F4 as an ordinary key with Alt down", WM_KEYDOWN, VK_F4, kKeyDataAltDown | 1, false},
+      {"F4 as a system key without Alt", WM_SYSKEYDOWN, VK_F4, 1, false},
+      {"Alt+F3", WM_SYSKEYDOWN, VK_F3, kKeyDataAltDown | 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMessageQueueForTesting();
+    EXPECT_EQ(DefWindowProc(kFake, c.message, static_cast<WParam>(c.vk), c.data), 0);
+    MessageRecord m{};
+    ASSERT_EQ(PeekMessage(&m), c.closes);
+    if (!c.closes) continue;
+    EXPECT_EQ(m.window, kFake);
+    EXPECT_EQ(m.message, static_cast<unsigned>(WM_CLOSE));
+    EXPECT_FALSE(PeekMessage(&m));
   }
 }
 
@@ -271,6 +364,68 @@ TEST_F(NativeWindowTest, CloseRequestGoesToTheMainWindowAndDefaultProcessingDest
   received.clear();
   EXPECT_EQ(SendMessage(w, WM_PAINT, 0, 0), 0);
   EXPECT_TRUE(received.empty());
+}
+
+// Alt+F4 that reaches the window (no window manager took it) closes it through the default
+// processing, as the close button does: the close is queued behind the key, and the window's
+// procedure gets it and decides. F4 alone and other Alt keys do not close.
+TEST_F(NativeWindowTest, DefaultProcessingClosesTheWindowOnAltF4) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Scancode> keys;  // pressed in this order, let go in the reverse
+    bool closes;
+  };
+  const Case cases[] = {
+      {"F4", {SDL_SCANCODE_F4}, false},
+      {"Alt+F4", {SDL_SCANCODE_LALT, SDL_SCANCODE_F4}, true},
+      {"right Alt+F4", {SDL_SCANCODE_RALT, SDL_SCANCODE_F4}, true},
+      {"Alt+X", {SDL_SCANCODE_LALT, SDL_SCANCODE_X}, false},
+      {"F10", {SDL_SCANCODE_F10}, false},
+      {"Control+Alt+F4", {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_F4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearKeyState();
+    const WindowHandle w = CreateNativeWindow("TESTCLASS", "test", WS_OVERLAPPEDWINDOW, kUseDefault,
+                                              kUseDefault, kUseDefault, kUseDefault);
+    ASSERT_NE(w, nullptr);
+    const std::uint32_t id = SDL_GetWindowID(SdlWindowOf(w));
+    MessageRecord m{};
+    while (PeekMessage(&m)) {
+    }
+    received.clear();
+    std::vector<SDL_Event> events;
+    for (SDL_Scancode key : c.keys) events.push_back(KeyEvent(true, key));
+    for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key)
+      events.push_back(KeyEvent(false, *key));
+    for (SDL_Event& e : events) {
+      e.key.windowID = id;
+      ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    while (PeekMessage(&m)) {
+      TranslateMessage(m);
+      DispatchMessage(m);
+    }
+    std::vector<unsigned> messages;
+    for (const MessageRecord& r : received) messages.push_back(r.message);
+    const auto close = std::find(messages.begin(), messages.end(), WM_CLOSE);
+    EXPECT_EQ(close != messages.end(), c.closes);
+    EXPECT_EQ(IsNativeWindow(w), !c.closes);
+    if (c.closes) {
+      ASSERT_EQ(std::count(messages.begin(), messages.end(), WM_CLOSE), 1);
+      ASSERT_NE(close, messages.begin());
+      const MessageRecord& before =
+          received[static_cast<std::size_t>(close - messages.begin()) - 1];
+      EXPECT_EQ(before.message, static_cast<unsigned>(WM_SYSKEYDOWN));
+      EXPECT_EQ(before.wParam, static_cast<WParam>(VK_F4));
+      ASSERT_NE(close + 1, messages.end());
+      EXPECT_EQ(close[1], static_cast<unsigned>(WM_DESTROY));
+    } else {
+      EXPECT_TRUE(DestroyNativeWindow(w));
+    }
+    while (PeekMessage(&m)) {
+    }
+  }
 }
 
 TEST_F(NativeWindowTest, CanvasShowRequestsCoalesce) {

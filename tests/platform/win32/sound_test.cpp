@@ -1,9 +1,11 @@
 // DirectSound's voices and the PlaySound fallback, on a device of the test's own. Without a
 // DirectSound device (Wine with no audio driver that opens) the cases skip; the capture script
 // (sound_capture_check.sh) gives Wine an ALSA device that writes to a file, where they all run
-// and the last case checks that a sound played reaches that file.
+// and the last case checks that a sound played reaches that file. Lost buffers are played on a
+// DirectSound of the test's own, which loses them when told, so those cases run everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "oru/platform/audio_device.h"
@@ -19,6 +22,9 @@
 #include "tests/support/wait_for.h"
 
 #include "oru/platform/win32/windows_internal.h"
+
+// DirectSound's declarations rest on the system's headers above.
+#include <dsound.h>
 
 namespace oru {
 namespace {
@@ -155,6 +161,169 @@ TEST_F(DirectSoundTest, AClosedDeviceFailsQuietly) {
   device->DestroyVoice(v);
   device->Close();
   EXPECT_EQ(device->VoiceCount(), 0);
+}
+
+// A secondary buffer in memory that is lost when told, as DirectSound's are when another program
+// takes the device over: its samples are gone, and it answers DSERR_BUFFERLOST until restored.
+class FakeBuffer final : public IDirectSoundBuffer {
+ public:
+  explicit FakeBuffer(DWORD bytes) : memory(bytes) {}
+
+  void Lose() {
+    lost = true;
+    playing = false;
+    std::fill(memory.begin(), memory.end(), std::uint8_t{0});
+  }
+
+  std::vector<std::uint8_t> memory;
+  ULONG references = 1;
+  bool lost = false;
+  bool loseAtPlay = false;    // lost in the moment between the status asked and the play
+  bool restoreFails = false;  // the device is still another program's
+  bool playing = false;
+  int restores = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  HRESULT STDMETHODCALLTYPE GetCaps(LPDSBCAPS) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCurrentPosition(LPDWORD, LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFormat(LPWAVEFORMATEX, DWORD, LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetVolume(LPLONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPan(LPLONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrequency(LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStatus(LPDWORD status) override {
+    *status = (lost ? DSBSTATUS_BUFFERLOST : 0) | (playing ? DSBSTATUS_PLAYING : 0);
+    return DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTSOUND, LPCDSBUFFERDESC) override {
+    return DSERR_ALREADYINITIALIZED;
+  }
+  HRESULT STDMETHODCALLTYPE Lock(DWORD, DWORD, LPVOID* first, LPDWORD firstBytes, LPVOID* second,
+                                 LPDWORD secondBytes, DWORD) override {
+    if (lost) return DSERR_BUFFERLOST;
+    *first = memory.data();
+    *firstBytes = static_cast<DWORD>(memory.size());
+    if (second != nullptr) *second = nullptr;
+    if (secondBytes != nullptr) *secondBytes = 0;
+    return DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Play(DWORD, DWORD, DWORD) override {
+    if (std::exchange(loseAtPlay, false)) Lose();
+    if (lost) return DSERR_BUFFERLOST;
+    playing = true;
+    return DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetCurrentPosition(DWORD) override {
+    return lost ? DSERR_BUFFERLOST : DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetFormat(LPCWAVEFORMATEX) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetVolume(LONG) override { return DS_OK; }
+  HRESULT STDMETHODCALLTYPE SetPan(LONG) override { return DS_OK; }
+  HRESULT STDMETHODCALLTYPE SetFrequency(DWORD) override { return DS_OK; }
+  HRESULT STDMETHODCALLTYPE Stop() override {
+    playing = false;
+    return DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DS_OK; }
+  HRESULT STDMETHODCALLTYPE Restore() override {
+    if (restoreFails) return DSERR_BUFFERLOST;
+    lost = false;
+    ++restores;
+    return DS_OK;
+  }
+};
+
+// The DirectSound object over FakeBuffers; it keeps them, so the test can look at them.
+class FakeDirectSound final : public IDirectSound {
+ public:
+  std::vector<std::unique_ptr<FakeBuffer>> buffers;
+  ULONG references = 1;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER out,
+                                              IUnknown*) override {
+    *out = nullptr;
+    if ((desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) return DSERR_UNSUPPORTED;
+    buffers.push_back(std::make_unique<FakeBuffer>(desc->dwBufferBytes));
+    *out = buffers.back().get();
+    return DS_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetCaps(LPDSCAPS) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER,
+                                                 LPLPDIRECTSOUNDBUFFER out) override {
+    *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND, DWORD) override { return DS_OK; }
+  HRESULT STDMETHODCALLTYPE Compact() override { return DS_OK; }
+  HRESULT STDMETHODCALLTYPE GetSpeakerConfig(LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSpeakerConfig(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Initialize(LPCGUID) override { return DSERR_ALREADYINITIALIZED; }
+};
+
+// A voice whose buffer was lost is restored and filled with its samples again when it is next
+// started, however the loss shows (in the status, or only as the play fails), and plays; while
+// the buffer cannot be restored the start fails, and a later one succeeds.
+TEST(LostDirectSoundBufferTest, StartRestoresTheBufferAndItsSamples) {
+  struct Case {
+    const char* name;
+    bool playingBefore;  // started, and playing when lost
+    bool atPlay;         // lost only as the play is asked for
+    bool restoreFailsFirst;
+  };
+  const Case cases[] = {
+      {"lost while stopped", false, false, false},
+      {"lost while playing", true, false, false},
+      {"lost as it is played", false, true, false},
+      {"lost, and the device still another program's at the first start", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDirectSound sound;
+    {
+      std::unique_ptr<win32::DirectSoundDevice> device = win32::OpenDirectSound(&sound);
+      ASSERT_NE(device, nullptr);
+      const int v = device->CreateVoice(Tone(0.05, 440, 22050), 1, 22050);
+      ASSERT_GE(v, 0);
+      ASSERT_EQ(sound.buffers.size(), 1u);
+      FakeBuffer& buffer = *sound.buffers[0];
+      const std::vector<std::uint8_t> samples = buffer.memory;
+      // Mostly bytes that are not zero, so a buffer left empty after its loss shows.
+      ASSERT_LT(std::count(samples.begin(), samples.end(), std::uint8_t{0}),
+                static_cast<std::ptrdiff_t>(samples.size()) / 2);
+      if (c.playingBefore) {
+        ASSERT_TRUE(device->Start(v));
+      }
+      if (c.atPlay) {
+        buffer.loseAtPlay = true;
+      } else {
+        buffer.Lose();
+      }
+      EXPECT_FALSE(device->IsPlaying(v));
+      if (c.restoreFailsFirst) {
+        buffer.restoreFails = true;
+        EXPECT_FALSE(device->Start(v));
+        EXPECT_FALSE(device->IsPlaying(v));
+        buffer.restoreFails = false;
+      }
+      ASSERT_TRUE(device->Start(v));
+      EXPECT_TRUE(device->IsPlaying(v));
+      EXPECT_EQ(buffer.restores, 1);
+      EXPECT_TRUE(buffer.memory == samples) << "the samples were not written again";
+    }
+    // Closed, the device lets go of the buffer and of DirectSound.
+    EXPECT_EQ(sound.buffers[0]->references, 0u);
+    EXPECT_EQ(sound.references, 0u);
+  }
 }
 
 TEST(SharedVoiceDeviceTest, ThereIsNoMixerAndTheVoicesAreDirectSounds) {

@@ -3,6 +3,7 @@
 // the multimedia timer ticks, stops and restarts from inside its own tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -178,6 +179,111 @@ TEST_F(Win32WindowTest, KeysReachTheWindowAndTheKeyFlags) {
     ASSERT_TRUE(PumpUntil(WM_KEYUP));
     EXPECT_EQ(GetAsyncKeyState(c.flag) & 0x8000, 0);
   }
+}
+
+// The system's own key messages, as it posts them: keys with Alt held and F10 come as system
+// keys, which reach the window's procedure as WM_SYSKEYDOWN with the Alt bit as the system set
+// it, and the library's default processing closes the window on Alt+F4 alone.
+TEST_F(Win32WindowTest, SystemKeysReachTheWindowAsSystemKeysAndAltF4Closes) {
+  HWND hwnd = HwndOf(window_);
+  constexpr LPARAM kAlt = LPARAM{1} << 29;
+  struct Key {
+    UINT message;
+    WPARAM systemKey;
+    int scanCode;
+    bool alt;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> downs;  // each let go again, in the reverse order
+    bool closes;
+  };
+  const Key altKey{WM_SYSKEYDOWN, VK_MENU, 0x38, true};
+  const Case cases[] = {
+      {"F4", {{WM_KEYDOWN, VK_F4, 0x3E, false}}, false},
+      {"Alt+F4", {altKey, {WM_SYSKEYDOWN, VK_F4, 0x3E, true}}, true},
+      {"Alt+X", {altKey, {WM_SYSKEYDOWN, 'X', 0x2D, true}}, false},
+      {"F10", {{WM_SYSKEYDOWN, VK_F10, 0x44, false}}, false},
+      {"plain X", {{WM_KEYDOWN, 'X', 0x2D, false}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    received.clear();
+    ClearKeyState();
+    for (const Key& k : c.downs)
+      PostMessageW(hwnd, k.message, k.systemKey,
+                   KeyData(k.scanCode, false, false) | (k.alt ? kAlt : 0));
+    // Alt is let go last: only the keys before it go up with Alt down.
+    for (auto k = c.downs.rbegin(); k != c.downs.rend(); ++k)
+      PostMessageW(
+          hwnd, k->message + 1, k->systemKey,
+          KeyData(k->scanCode, false, true) | (k->alt && k->systemKey != VK_MENU ? kAlt : 0));
+    // A window that closes takes no keys after the one that closed it.
+    std::vector<MessageRecord> keys;
+    const std::size_t expected = c.closes ? c.downs.size() : 2 * c.downs.size();
+    const bool done = WaitFor([&] {
+      MessageRecord m;
+      while (PeekMessage(&m)) DispatchMessage(m);
+      keys.clear();
+      bool closed = false;
+      for (const MessageRecord& r : received) {
+        if (r.message >= WM_KEYDOWN && r.message <= WM_SYSKEYUP) keys.push_back(r);
+        closed = closed || r.message == WM_CLOSE;
+      }
+      return c.closes ? closed : keys.size() == expected;
+    });
+    ASSERT_TRUE(done) << keys.size() << " key messages";
+    ASSERT_EQ(keys.size(), expected);
+    for (std::size_t i = 0; i < c.downs.size(); ++i) {
+      EXPECT_EQ(keys[i].message, c.downs[i].message) << i;
+      EXPECT_EQ(keys[i].wParam, c.downs[i].systemKey) << i;
+      EXPECT_EQ((keys[i].lParam & kKeyDataAltDown) != 0, c.downs[i].alt) << i;
+    }
+    EXPECT_EQ(IsNativeWindow(window_), !c.closes);
+    if (c.closes) {
+      window_ = CreateNativeWindow("ORUCLASS", "test", WS_OVERLAPPEDWINDOW, kUseDefault,
+                                   kUseDefault, Canvas::kWidth, Canvas::kHeight);
+      ASSERT_NE(window_, nullptr);
+      hwnd = HwndOf(window_);
+    } else {
+      EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                              [](const MessageRecord& r) { return r.message == WM_CLOSE; }),
+                0);
+    }
+  }
+}
+
+// Alt+F4 typed: the system itself makes the system keys of it. Needs the window in front with
+// the keyboard focus, which a display without a window manager may not give.
+TEST_F(Win32WindowTest, AltF4TypedClosesTheWindow) {
+  HWND hwnd = HwndOf(window_);
+  ShowNativeWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  if (!WaitFor([&] {
+        MessageRecord m;
+        while (PeekMessage(&m)) DispatchMessage(m);
+        return GetForegroundWindow() == hwnd && GetFocus() == hwnd;
+      }))
+    GTEST_SKIP() << "the window did not get the keyboard focus";
+  received.clear();
+  INPUT keys[4]{};
+  const WORD order[4][2] = {
+      {VK_MENU, 0}, {VK_F4, 0}, {VK_F4, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = order[i][0];
+    keys[i].ki.dwFlags = order[i][1];
+  }
+  ASSERT_EQ(SendInput(4, keys, sizeof keys[0]), 4u);
+  ASSERT_TRUE(PumpUntil(WM_CLOSE));
+  const auto altF4 = std::find_if(received.begin(), received.end(), [](const MessageRecord& r) {
+    return r.message == WM_SYSKEYDOWN && r.wParam == VK_F4;
+  });
+  ASSERT_NE(altF4, received.end()) << "F4 with Alt held came as an ordinary key";
+  EXPECT_NE(altF4->lParam & kKeyDataAltDown, 0);
+  EXPECT_FALSE(IsNativeWindow(window_));
+  window_ = nullptr;
 }
 
 TEST_F(Win32WindowTest, MousePositionsArriveInThePicturesCoordinates) {
