@@ -41,6 +41,16 @@ walk_past() {
   crab_past "$1" && e2e_play_shown
 }
 
+# resumed_walk_past X: V resumes, the right arrow is tapped, V pauses again, and the crab is looked
+# for right of X on the stilled picture. The game runs only while the keys are pressed, so however
+# long a screenshot takes on a busy machine the enemies cannot take the crab's lives meanwhile.
+resumed_walk_past() {
+  e2e_hold v 150 || return 1
+  e2e_hold Right 100 || return 1
+  e2e_hold v 150 || return 1
+  crab_past "$1" && e2e_play_shown
+}
+
 # Whether the client area stays the same over a second: the game repaints every frame while it
 # plays (the enemies walk), so a picture that stands still is a paused game.
 still() {
@@ -81,10 +91,9 @@ echo "pause: crab at x ~ $paused_x, after holding right ~ $still_x"
 diff=$((still_x - paused_x))
 [ "${diff#-}" -le 1 ] || e2e_fail "pause: the crab moved while paused (x $paused_x -> $still_x)"
 
-# V again resumes: the arrow walks the crab again.
-e2e_hold v 150
+# V again resumes: the arrow walks the crab again (each try paused again before it is judged).
 e2e_wait "the crab to walk again after V, right of x $((still_x + 10)), as Right is tapped" \
-  "$E2E_WAIT_S" walk_past $((still_x + 10))
+  "$E2E_WAIT_S" resumed_walk_past $((still_x + 10))
 echo "resume: crab at x ~ $(crab_x)"
 
 # 5. Escape ends the game with exit code 0.
