@@ -6,6 +6,7 @@ The game's own assets (copied from a build's game-data folder and unpacked with 
 and every input that ever crashed a loader (crash-*) sit beside these and are kept by hand."""
 import os
 import struct
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -233,3 +234,35 @@ put("run", "cut-short.orr", run_file(bytes([0x85, 0x04, 2, 0x00, 0x00, 0x01, 2, 
 put("run", "overlong-varint-refused.orr", run_file(bytes([0x80, 0x00, 1, 0x81, 0x80, 0x80, 0x80, 0x80, 0x00, 0, 0, 1])))
 put("run", "read-count-past-end-refused.orr", run_file(bytes([0x80, 0x00, 2, 0x00, 0x00, 0x01, 0x40, 0x02])))
 put("run", "other-version-refused.orr", run_file(bytes([0x80, 0x00]), version=7))
+
+
+# Version 2: closing fields after the digest, check records, a checksum ending the file.
+def checked_run(pieces, closed=True, digest=0):
+    """pieces: record bytes, or ("sum", tag bytes) for a record that ends in a checksum."""
+    def nibbles(v):
+        return bytes(0xA0 | (v >> (4 * i) & 0xF) for i in range(8))
+    out = bytearray(b"ORUR" + struct.pack("<HHQ", 2, 0, digest))
+    crc = zlib.crc32(out)
+    out += bytes(24)
+    for piece in pieces:
+        data = piece[1] if isinstance(piece, tuple) else piece
+        out += data
+        crc = zlib.crc32(data, crc)
+        if isinstance(piece, tuple):
+            total = struct.pack("<I", crc)
+            out += total
+            crc = zlib.crc32(total, crc)
+    if closed:
+        first = out.find(b"\x1a")
+        first = 0xFFFFFFFF if first < 0 else first
+        fields = struct.pack("<II", len(out), first)
+        out[16:40] = nibbles(len(out)) + nibbles(first) + nibbles(zlib.crc32(fields))
+    return bytes(out)
+
+
+put("run", "v2-checked.orr", checked_run([
+    bytes([0x83, 0x01, 0x80, 0x00, 2, 1, 1, 1, 1, 0xA4, 0x03]), ("sum", bytes([4])),
+    bytes([1, 0x90, 0x03, 0x10, 0x00, 0x00]), ("sum", bytes([3, 0x96, 0x03]))]))
+put("run", "v2-crashed.orr", checked_run([
+    bytes([0x83, 0x01, 0x80, 0x00]), ("sum", bytes([4])), bytes([0x81, 0x1A, 2, 0, 0])],
+    closed=False))

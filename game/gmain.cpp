@@ -428,11 +428,16 @@ bool GameApplication::OpenRuns(GameWindow& game) {
       return false;
     }
     if (!replay.Complete()) {
+      // What a crash leaves after the last checksum plays unchecked; the player is told.
+      char unchecked[64] = "";
+      if (replay.Version() != kRunVersionUnchecked && replay.CheckedUpTo() < replay.CutAt())
+        std::snprintf(unchecked, sizeof unchecked, " (unchecked from byte %zu)",
+                      std::max(replay.CheckedUpTo(), kRunRecordsAt));
       std::fprintf(stderr,
                    "brellow-didovez: %s: cut short, it ends %s at byte %zu; its %llu frames "
-                   "replay up to there\n",
+                   "replay up to there%s\n",
                    name.c_str(), replay.CutInsideRecord() ? "inside a record" : "without its end",
-                   replay.CutAt(), static_cast<unsigned long long>(replay.Frames()));
+                   replay.CutAt(), static_cast<unsigned long long>(replay.Frames()), unchecked);
     }
     game.SetReplay(&replay);
   }

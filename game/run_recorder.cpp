@@ -51,7 +51,17 @@ bool RunRecorder::Open(const char* path, std::uint64_t dataDigest, bool replace)
   header.push_back(0);
   header.push_back(0);
   for (int i = 0; i < 8; ++i) header.push_back(static_cast<std::uint8_t>(dataDigest >> (8 * i)));
+  crc_ = 0;
+  written_ = 0;
+  firstSub_ = kNoSub;
+  sinceCheck_ = 0;
   Write(header);
+  // The closing fields stay zero, and out of the checksums, until Close fills them in.
+  const std::vector<std::uint8_t> closing(kRunClosingSize, 0);
+  if (!failed_ && (std::fwrite(closing.data(), 1, closing.size(), file_.get()) != closing.size() ||
+                   std::fflush(file_.get()) != 0))
+    failed_ = true;
+  written_ += closing.size();
   if (failed_) {
     SetLastError("cannot be written: %s", std::strerror(errno));
     file_.reset();
@@ -105,7 +115,7 @@ void RunRecorder::Gather(const RunFrame& frame) {
     lastClock_ = value;
   }
   reads_.clear();
-  Write(record_);
+  WriteRecord();
 }
 
 void RunRecorder::WriteRun() {
@@ -122,7 +132,25 @@ void RunRecorder::WriteRun() {
   previous_ = runInputs_;
   if (runShort_ && runCount_ > 1) previous_.pressed = 0;
   runCount_ = 0;
+  WriteRecord();
+}
+
+void RunRecorder::WriteRecord() {
   Write(record_);
+  sinceCheck_ += record_.size();
+  if (sinceCheck_ < kRunCheckBytes) return;
+  record_.assign(1, kRunTagCheck);
+  WriteSum();
+}
+
+void RunRecorder::WriteSum() {
+  // record_ ends before the checksum, which covers it and everything before but the closing
+  // fields.
+  const std::uint32_t sum =
+      RunCrc32(crc_, std::span<const std::uint8_t>(record_.data(), record_.size()));
+  for (int i = 0; i < 4; ++i) record_.push_back(static_cast<std::uint8_t>(sum >> (8 * i)));
+  Write(record_);
+  sinceCheck_ = 0;
 }
 
 void RunRecorder::Write(const std::vector<std::uint8_t>& bytes) {
@@ -130,6 +158,16 @@ void RunRecorder::Write(const std::vector<std::uint8_t>& bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size() ||
       std::fflush(file_.get()) != 0)
     failed_ = true;
+  crc_ = RunCrc32(crc_, bytes);
+  if (firstSub_ == kNoSub) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == kSub) {
+        firstSub_ = static_cast<std::uint32_t>(written_ + i);
+        break;
+      }
+    }
+  }
+  written_ += bytes.size();
 }
 
 bool RunRecorder::Close() {
@@ -138,7 +176,15 @@ bool RunRecorder::Close() {
   record_.clear();
   record_.push_back(kRunTagEnd);
   PutVarint(record_, static_cast<std::uint32_t>(frames_));
-  Write(record_);
+  WriteSum();
+  // Now that the file is whole, the closing fields say how long it is and where a copy that
+  // reads it as text would stop.
+  std::uint8_t closing[kRunClosingSize];
+  RunClosingFields(closing, static_cast<std::uint32_t>(written_), firstSub_);
+  if (!failed_ && (std::fseek(file_.get(), kRunHeaderSize, SEEK_SET) != 0 ||
+                   std::fwrite(closing, 1, sizeof closing, file_.get()) != sizeof closing ||
+                   std::fflush(file_.get()) != 0))
+    failed_ = true;
   return std::fclose(file_.release()) == 0 && !failed_;
 }
 

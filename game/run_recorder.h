@@ -12,8 +12,11 @@
 // goes to the file (and is flushed) as soon as it is complete, so a crash loses at most the run
 // being gathered. A recording stops by itself at kRunMaxFrames (the most a replay takes): the
 // file is then completed as Close would, and EndFrame says so once. Used by one thread at a time.
+// A checksum follows every kRunCheckBytes of records and ends the file; Close fills in the
+// header's closing fields last, so a file without them was not closed (the game crashed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -49,7 +52,14 @@ class RunRecorder {
  private:
   void Gather(const RunFrame& frame);
   void WriteRun();
+  // Writes record_, then a check record when enough bytes followed the last checksum.
+  void WriteRecord();
+  // Writes record_ followed by the checksum of the file up to there.
+  void WriteSum();
   void Write(const std::vector<std::uint8_t>& bytes);
+
+  static constexpr std::uint32_t kNoSub = 0xFFFFFFFFu;
+  static constexpr std::uint8_t kSub = 0x1A;
 
   std::uint64_t maxFrames_;
   oru::StdFilePtr file_;
@@ -65,6 +75,12 @@ class RunRecorder {
   std::vector<std::uint32_t> reads_;
   std::uint32_t lastClock_ = 0;
   std::vector<std::uint8_t> record_;
+  // The checksum of what was written (but the closing fields), the bytes written, the offset of
+  // the first 0x1A among them, and the bytes since the last checksum.
+  std::uint32_t crc_ = 0;
+  std::size_t written_ = 0;
+  std::uint32_t firstSub_ = kNoSub;
+  std::size_t sinceCheck_ = 0;
 };
 
 }  // namespace brellow

@@ -13,29 +13,43 @@
 //
 // The file (all numbers little-endian; a varint is 7 bits a byte, low bits first, the top bit
 // set on every byte but the last, at most 5 bytes):
-//   header, 16 bytes: the magic "ORUR", the format version (u16, now 1), 2 bytes reserved (0),
-//   the digest of the game's data files (u64) the run was recorded with.
+//   header, 40 bytes: the magic "ORUR", the format version (u16, now 2), 2 bytes reserved (0),
+//   the digest of the game's data files (u64) the run was recorded with; then the closing
+//   fields, 24 zero bytes while the run is recorded and filled in when the recorder closes the
+//   file: its length, the offset of its first 0x1A byte (0xFFFFFFFF when it has none) and the
+//   CRC-32 of those two (as 8 little-endian bytes), each u32 written as eight bytes 0xA0 + one
+//   nibble, low nibble first, so that the fields never hold a 0x1A themselves.
 //   Then records, each opened by a tag byte:
 //     1  run    varint count, then held, pressed and flags bytes: count frames with these
 //               inputs in which the rules read no clock.
 //     2  frame  held, pressed and flags bytes, varint reads, then reads clock values, each as a
 //               zig-zag varint of its difference from the clock value before it in the file
 //               (the first from 0), taken modulo 2^32.
-//     3  end    varint total frames; the run was closed properly. Nothing may follow.
+//     3  end    varint total frames, then a checksum: the run was closed properly. Nothing may
+//               follow.
+//     4  check  a checksum, written after every 256 bytes or so of records.
 //     128 + k - 1, then a held byte (k from 1 to 128): k frames holding held, the commonest
 //               record by far. The first of them has as pressed what it holds that the frame
 //               before did not (held & ~previous held), the others nothing; the flags are the
 //               previous frame's.
+//   A checksum is a u32, the CRC-32 (of zlib and PNG) of every byte of the file before it but
+//   the closing fields.
 //   held: bit n set while pad button n is down at the frame's poll; pressed: bit n set when it
 //   was newly pressed there (a key tapped between two polls is pressed without being held);
 //   flags: bit 0 frame pacing on, the other bits 0. Before the first frame nothing is held and
 //   pacing is on.
+// Version 1 files, which people keep, still replay: their header is the first 16 bytes alone and
+// they have no checksums (no check records, nothing after the end record's total).
+//
 // The recorder writes each record as soon as it is complete and runs of at most 1024 frames,
 // so a file cut short by a crash ends with whole records (or inside the last one) and replays
-// up to where it ends; CutAt says where that is. A damaged file is refused, naming the byte
-// offset of the record: a bad tag, a zero count, unknown flag bits, set reserved bits, bytes
-// after the end, a varint longer than 5 bytes or over 32 bits, and a frame record counting more
-// reads than there are bytes left (each read takes one at least) cannot come from a cut.
+// up to where it ends; CutAt says where that is, and the records after its last checksum are
+// played unchecked. A damaged file is refused, naming the byte offset: bytes that do not match
+// their checksum, and what no cut can make: a bad tag, a zero count, unknown flag bits, set
+// reserved bits, bytes after the end, a varint longer than 5 bytes or over 32 bits, a frame
+// record counting more reads than there are bytes left (each read takes one at least). A file
+// that was closed and is now shorter was cut on its way (a copy that read it as text stops at
+// its first 0x1A, ^Z, and the message says so when the cut is there) and is refused too.
 //
 // A run file is at most kRunMaxFileBytes (64 MiB, years of play); larger files are refused
 // before they are read. The replay keeps the file's bytes and decodes each record when its
@@ -50,11 +64,20 @@
 namespace brellow {
 
 inline constexpr char kRunMagic[4] = {'O', 'R', 'U', 'R'};
-inline constexpr std::uint16_t kRunVersion = 1;
+inline constexpr std::uint16_t kRunVersion = 2;
+// Version 1 (no checksums) is still read.
+inline constexpr std::uint16_t kRunVersionUnchecked = 1;
+// The header up to the closing fields, the whole of a version 1 header.
 inline constexpr std::size_t kRunHeaderSize = 16;
+inline constexpr std::size_t kRunClosingSize = 24;
+// Where the records of a version 2 file start.
+inline constexpr std::size_t kRunRecordsAt = kRunHeaderSize + kRunClosingSize;
 inline constexpr std::uint8_t kRunTagRun = 1;
 inline constexpr std::uint8_t kRunTagFrame = 2;
 inline constexpr std::uint8_t kRunTagEnd = 3;
+inline constexpr std::uint8_t kRunTagCheck = 4;
+// The recorder writes a check record once this many bytes followed the last checksum.
+inline constexpr std::size_t kRunCheckBytes = 256;
 inline constexpr std::uint8_t kRunFlagPacing = 1;
 inline constexpr std::uint8_t kRunTagShort = 0x80;
 inline constexpr std::uint32_t kRunShortMaxCount = 128;
@@ -99,10 +122,15 @@ class RunReplay {
   std::size_t CutAt() const { return cutAt_; }
   // For a file cut short, whether it ends inside a record rather than between two.
   bool CutInsideRecord() const { return cutInside_; }
+  // Where the checked bytes end: the file's length when it is complete, the end of the last check
+  // record of a file cut short (the records after it play unchecked); 0 for a version 1 file.
+  std::size_t CheckedUpTo() const { return checkedUpTo_; }
+  std::uint16_t Version() const { return version_; }
 
   // Where a record is decoded from, and what the records before it left behind.
   struct Cursor {
-    std::size_t at = kRunHeaderSize;
+    std::size_t at = kRunRecordsAt;
+    bool checked = true;  // version 2: check records, and a checksum in the end record
     std::uint32_t clock = 0;
     RunFrame previous;  // nothing held, pacing on
   };
@@ -111,17 +139,26 @@ class RunReplay {
     std::uint32_t count = 0;
     RunFrame first;
     RunFrame rest;
+    // For a check or end record with a checksum: where the checksum is, and its value.
+    std::size_t sumAt = 0;
+    std::uint32_t sum = 0;
   };
-  enum class Decoded { kRecord, kEnd, kCut, kDamaged };
+  enum class Decoded { kRecord, kCheck, kEnd, kCut, kDamaged };
 
  private:
   // Decodes the record at cursor into record, its clock reads into reads (replaced), and moves
-  // cursor past it. kEnd for a valid end record counting frames frames; kCut when the bytes end
-  // inside the record; kDamaged with the reason in LastError().
+  // cursor past it. kCheck for a check record (its checksum in record, the rest unchanged), kEnd
+  // for a valid end record counting frames frames; kCut when the bytes end inside the record;
+  // kDamaged with the reason in LastError(). Checksums are read, not checked.
   static Decoded DecodeRecord(std::span<const std::uint8_t> bytes, Cursor& cursor,
                               std::uint64_t frames, Record& record,
                               std::vector<std::uint32_t>& reads);
   bool Adopt(std::vector<std::uint8_t>&& bytes, std::uint64_t expectedDigest, bool checkDigest);
+  // Reads the header into cursor (where the records start, whether they carry checksums) and the
+  // closing fields into closedLength and firstSub (0 when the file was not closed).
+  static bool ReadHeader(std::span<const std::uint8_t> bytes, std::uint64_t expectedDigest,
+                         bool checkDigest, Cursor& cursor, std::uint64_t& digest,
+                         std::uint32_t& closedLength, std::uint32_t& firstSub);
 
   std::vector<std::uint8_t> bytes_;
   std::uint64_t frames_ = 0;
@@ -129,6 +166,9 @@ class RunReplay {
   bool complete_ = false;
   std::size_t cutAt_ = 0;
   bool cutInside_ = false;
+  std::size_t checkedUpTo_ = 0;
+  std::uint16_t version_ = 0;
+  Cursor start_;  // where the records start
   // Playback position: the record being played and its reads, decoded when its turn came (reads_
   // has room for the largest record's reads from the load on, so playing never allocates).
   Cursor cursor_;
@@ -140,6 +180,12 @@ class RunReplay {
   std::uint32_t lastClock_ = 0;
   std::uint64_t played_ = 0;
 };
+
+// The CRC-32 (of zlib and PNG) of bytes, continuing from crc (0 to start).
+std::uint32_t RunCrc32(std::uint32_t crc, std::span<const std::uint8_t> bytes);
+// The closing fields (kRunClosingSize bytes at out) of a file of length bytes whose first 0x1A
+// byte is at firstSub (0xFFFFFFFF for none).
+void RunClosingFields(std::uint8_t* out, std::uint32_t length, std::uint32_t firstSub);
 
 // FNV-1a over the names, sizes and contents of the named data files as the game reads them
 // (through DataSource: a pack counts by what it unpacks to). A file that is missing counts as

@@ -2,6 +2,7 @@
 // whole games played by a bot through the game's own frame loop, recorded, then replayed
 // without a window to the same frames, states, score and final picture.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,9 @@ bool Same(const std::vector<RecordedFrame>& a, const std::vector<RecordedFrame>&
 TEST(RunFileTest, ReadsBackWhatWasWrittenCompactly) {
   const std::vector<RecordedFrame> frames = SampleRun(3000);
   const std::vector<std::uint8_t> bytes = Record(frames, 0x1234);
-  // Runs of equal frames take a few bytes, a frame with a clock read about six.
-  EXPECT_LT(bytes.size(), 4000u);
+  // Runs of equal frames take a few bytes, a frame with a clock read about six; the checksums
+  // add five bytes in 256.
+  EXPECT_LT(bytes.size(), 4200u);
   RunReplay replay;
   ASSERT_TRUE(replay.LoadImage(bytes, 0x1234)) << LastError();
   EXPECT_TRUE(replay.Complete());
@@ -117,33 +119,40 @@ TEST(RunFileTest, ReadsBackWhatWasWrittenCompactly) {
   EXPECT_FALSE(replay.NextFrame(&f));
 }
 
-TEST(RunFileTest, AFileCutShortReplaysUpToWhereItEnds) {
+TEST(RunFileTest, AFileCutShortByACrashReplaysUpToWhereItEnds) {
   const std::vector<RecordedFrame> frames = SampleRun(600);
   const std::vector<std::uint8_t> whole = Record(frames, 7);
   const std::vector<std::uint8_t> crashed = Record(frames, 7, false);
   ASSERT_LT(crashed.size(), whole.size());
   std::size_t lastFrames = 0;
-  // Every cut: the frames read are a prefix of the run, and never fewer for a longer file.
-  for (std::size_t size = kRunHeaderSize; size <= whole.size(); ++size) {
+  // Every cut of what a crash leaves: the frames read are a prefix of the run, and never fewer
+  // for a longer file.
+  for (std::size_t size = kRunRecordsAt; size <= crashed.size(); ++size) {
     SCOPED_TRACE(size);
     RunReplay replay;
-    if (!replay.LoadImage(std::span(whole.data(), size), 7)) {
+    if (!replay.LoadImage(std::span(crashed.data(), size), 7)) {
       // Cut between a frame record's read count and its reads: the count runs past the end,
       // which is the mark of a damaged count, so this one cut is refused as damage.
       EXPECT_NE(std::string(LastError()).find("past the end of the file"), std::string::npos)
           << LastError();
       continue;
     }
-    if (!replay.Complete()) {
-      EXPECT_LE(replay.CutAt(), size);
-      EXPECT_EQ(replay.CutInsideRecord(), replay.CutAt() < size);
-    }
+    EXPECT_FALSE(replay.Complete());
+    EXPECT_LE(replay.CutAt(), size);
+    EXPECT_EQ(replay.CutInsideRecord(), replay.CutAt() < size);
+    EXPECT_LE(replay.CheckedUpTo(), replay.CutAt());
     const std::vector<RecordedFrame> got = PlayBack(replay);
     ASSERT_TRUE(Same(got, std::vector<RecordedFrame>(
                               frames.begin(), frames.begin() + static_cast<long>(got.size()))));
     EXPECT_GE(got.size(), lastFrames);
     lastFrames = got.size();
-    EXPECT_EQ(replay.Complete(), size == whole.size());
+  }
+  // A file the recorder closed and that lost its tail on the way is no crash: refused.
+  for (std::size_t size = kRunRecordsAt; size < whole.size(); ++size) {
+    RunReplay replay;
+    EXPECT_FALSE(replay.LoadImage(std::span(whole.data(), size), 7)) << size;
+    EXPECT_NE(std::string(LastError()).find("was cut on its way"), std::string::npos)
+        << LastError();
   }
   RunReplay replay;
   ASSERT_TRUE(replay.LoadImage(crashed, 7));
@@ -151,9 +160,12 @@ TEST(RunFileTest, AFileCutShortReplaysUpToWhereItEnds) {
   EXPECT_GT(replay.Frames(), 0u);
 }
 
+// Records no cut can make, shown on files of the first version (no checksums, which the
+// recorder no longer writes but which still replay), where only their shape tells damage.
 TEST(RunFileTest, DamagedFilesAndOtherDataAreRefusedWithAReason) {
   const std::vector<std::uint8_t> good = Record(SampleRun(100), 42);
-  const std::vector<std::uint8_t> header(good.begin(), good.begin() + kRunHeaderSize);
+  std::vector<std::uint8_t> header(good.begin(), good.begin() + kRunHeaderSize);
+  header[4] = kRunVersionUnchecked;
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -174,7 +186,7 @@ TEST(RunFileTest, DamagedFilesAndOtherDataAreRefusedWithAReason) {
       {"no magic", patched(0, 'X'), 42, "not a recorded run"},
       {"header cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), 42,
        "cut short"},
-      {"newer version", patched(4, 2), 42, "version 2 is not supported"},
+      {"newer version", patched(4, 3), 42, "version 3 is not supported"},
       {"reserved bytes", patched(6, 1), 42, "reserved"},
       {"other data files", good, 43, "recorded with other data files"},
       {"unknown tag", records({9}), 42, "unknown record tag 9"},
@@ -232,6 +244,80 @@ TEST(RunFileTest, DamagedFilesAndOtherDataAreRefusedWithAReason) {
   ASSERT_TRUE(replay.LoadImage(good, 42));
   EXPECT_FALSE(replay.LoadImage(records({9}), 42));
   EXPECT_EQ(replay.Frames(), 100u);
+  // A whole file of the first version replays as it did.
+  ASSERT_TRUE(replay.LoadImage(records({0x81, 0, kRunTagRun, 3, 1, 1, 1, kRunTagEnd, 5}), 42))
+      << LastError();
+  EXPECT_TRUE(replay.Complete());
+  EXPECT_EQ(replay.Version(), kRunVersionUnchecked);
+  EXPECT_EQ(replay.Frames(), 5u);
+}
+
+// Damage in transit: every byte of a recorded file flipped, in its low or its high bit, and the
+// file is refused, naming where; so are a file cut after it was closed, one with bytes added and
+// one cut where a copy in text mode stops.
+TEST(RunFileTest, EveryFlippedByteAndEveryLostTailIsRefused) {
+  std::vector<RecordedFrame> frames = SampleRun(3000);
+  // A held 0x1A gives the file a ^Z byte, which a copy made in text mode stops at.
+  for (int i = 1500; i < 1520; ++i) frames[static_cast<std::size_t>(i)].inputs.held = 0x1A;
+  const std::vector<std::uint8_t> good = Record(frames, 0x55);
+  ASSERT_GT(good.size(), 4 * kRunCheckBytes) << "checksums all along the file";
+  {
+    RunReplay replay;
+    ASSERT_TRUE(replay.LoadImage(good, 0x55)) << LastError();
+    EXPECT_EQ(replay.Version(), kRunVersion);
+    EXPECT_EQ(replay.CheckedUpTo(), good.size());
+  }
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (const std::uint8_t bit : {0x01, 0x80}) {
+      std::vector<std::uint8_t> bytes = good;
+      bytes[at] ^= bit;
+      RunReplay replay;
+      ClearLastError();
+      ASSERT_FALSE(replay.LoadImage(bytes, 0x55)) << "flipped at " << at;
+      ASSERT_NE(std::string(LastError()), "");
+    }
+  }
+  const std::size_t sub =
+      static_cast<std::size_t>(std::find(good.begin() + kRunRecordsAt, good.end(), 0x1A) -
+                               good.begin());
+  ASSERT_LT(sub, good.size());
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back(0);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t digest;
+    const char* reason;
+  } cases[] = {
+      {"a flipped held byte", [&] { auto b = good; b[sub] ^= 4; return b; }(), 0x55,
+       "do not match their checksum"},
+      {"flipped closing fields", [&] { auto b = good; b[kRunHeaderSize + 3] ^= 1; return b; }(),
+       0x55, "the closing fields at offset 16 are damaged"},
+      {"cut on the way", {good.begin(), good.end() - 100}, 0x55, "was cut on its way"},
+      {"a byte added", longer, 0x55, "1 bytes more than the"},
+      {"cut at a ^Z", {good.begin(), good.begin() + static_cast<long>(sub)}, 0x55,
+       "where its first ^Z (0x1A) byte stood"},
+      // A digest may hold a ^Z itself; the game knows its own.
+      {"cut at a ^Z in the digest", {good.begin(), good.begin() + 9}, 0x1A00, "^Z (0x1A)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunReplay replay;
+    EXPECT_FALSE(replay.LoadImage(c.bytes, c.digest));
+    EXPECT_NE(std::string(LastError()).find(c.reason), std::string::npos) << LastError();
+  }
+  // A flip in the checked part of what a crash left is found too; past the last checksum it
+  // cannot be, and the replay says where the checked bytes end.
+  const std::vector<std::uint8_t> crashed = Record(frames, 0x55, false);
+  RunReplay replay;
+  ASSERT_TRUE(replay.LoadImage(crashed, 0x55)) << LastError();
+  EXPECT_FALSE(replay.Complete());
+  EXPECT_GT(replay.CheckedUpTo(), crashed.size() - kRunCheckBytes - 16);
+  std::vector<std::uint8_t> flipped = crashed;
+  flipped[replay.CheckedUpTo() - 1] ^= 0x40;
+  EXPECT_FALSE(replay.LoadImage(flipped, 0x55));
+  EXPECT_NE(std::string(LastError()).find("do not match their checksum"), std::string::npos)
+      << LastError();
 }
 
 TEST(RunFileTest, TheRecordingStopsAtItsLimitAndStillReplays) {
@@ -292,6 +378,7 @@ TEST(RunFileTest, LargeFilesAreRefusedAndALoadCanBeCancelled) {
   std::remove(path.c_str());
 
   std::vector<std::uint8_t> many = Record({}, 3, false);
+  ASSERT_EQ(many.size(), kRunRecordsAt);
   for (int i = 0; i < 10000; ++i) many.insert(many.end(), {0x80, 0});
   const LoadCancelCheck previous = SetLoadCancelCheck([] { return true; });
   EXPECT_FALSE(replay.LoadImage(many, 3));
@@ -466,6 +553,21 @@ TEST_F(RunGameTest, ALostGameAPauseAndABossFightWithALifeLostReplayToTheSameEnd)
     std::ofstream(std::string(keep) + ".line") << recorded << "\n";
   }
   std::remove(path.c_str());
+}
+
+// Runs recorded by the game as it was, kept beside this file: the long run above, as the game
+// writes it and as games before the checksums wrote it (tests/game/runs). They must go on
+// replaying to the line their recording printed; only new data files (another digest) are
+// reason to record them again, with ORU_KEEP_RUN.
+TEST_F(RunGameTest, RunsRecordedByEarlierGamesReplayToTheirLines) {
+  const std::string folder = ORU_SOURCE_DIR "/tests/game/runs/";
+  std::string line;
+  std::getline(std::ifstream(folder + "boss-fight.line"), line);
+  ASSERT_NE(line.find("state GameClear"), std::string::npos) << line;
+  for (const char* name : {"boss-fight.orr", "boss-fight-v1.orr"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReplayGame(folder + name), line);
+  }
 }
 
 // A windowed replay goes back to the title when the run ends and plays on; its line is taken on
