@@ -45,7 +45,7 @@ fi
 # run CHECK LOG: one run of a check, its output to LOG.
 run() {
   if [ "$1" = installed_start_anywhere ]; then
-    env -u ORU_DATA_DIR bash "$root/tests/install/start_anywhere_e2e.sh" "$installed_game" >"$2" 2>&1
+    env -u ORU_DATA_DIR bash "$root/tests/e2e/start_anywhere_e2e.sh" "$installed_game" >"$2" 2>&1
   else
     (cd "$build" && ctest -R "^$1\$" --output-on-failure) >"$2" 2>&1 &&
       ! grep -q 'tests passed, 0 tests failed out of 0\|Not Run\|\*\*\*Skipped' "$2"

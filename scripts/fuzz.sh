@@ -20,7 +20,7 @@ if ! command -v clang++-14 >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-14 libclang-rt-14-dev
 fi
 # The libraries the build needs come with the ordinary build.
-[ -f build/CMakeCache.txt ] || bash scripts/setup.sh build >/dev/null
+[ -f build/CMakeCache.txt ] || bash scripts/lib/setup.sh build >/dev/null
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORU_FUZZ=ON -DORU_SANITIZE=address,undefined >/dev/null
 cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")

@@ -7,13 +7,13 @@
 # scripted run checked; the Debian packages, checked by lintian and by apt's resolver; the
 # installed game started from another folder under Xvfb, showing its title.
 # Usage: scripts/package.sh            (build folder: build-release, or $ORU_RELEASE_BUILD)
-# The tools come with the test command's set-up (scripts/setup.sh).
+# The tools come with the test command's set-up (scripts/lib/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${ORU_RELEASE_BUILD:-build-release}
 jobs=$(nproc)
-[ -f build/CMakeCache.txt ] || bash scripts/setup.sh build >/dev/null
+[ -f build/CMakeCache.txt ] || bash scripts/lib/setup.sh build >/dev/null
 
 step() {
   echo "== $*"
@@ -110,5 +110,5 @@ dpkg-deb -f "$game_deb" Depends | grep -q 'libsdl2'
 apt-get install --simulate -qq "$root/$game_deb" >/dev/null
 
 step "the installed game, started from another folder"
-env -u ORU_DATA_DIR bash tests/install/start_anywhere_e2e.sh "$prefix/games/brellow-didovez"
+env -u ORU_DATA_DIR bash tests/e2e/start_anywhere_e2e.sh "$prefix/games/brellow-didovez"
 echo "== release checks passed"

@@ -3,5 +3,5 @@
 # go to the game (scripts/play.sh --scale 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --play build
+bash scripts/lib/setup.sh --play build
 exec build/game/brellow-didovez --data build/game-data "$@"

@@ -3,13 +3,13 @@
 # AddressSanitizer) and runs the whole suite; then builds with ThreadSanitizer and runs the
 # threaded tests: timers, the sequencer, worker threads and the game loop.
 # Usage: scripts/sanitize.sh [asan|tsan|all]    (default all)
-# Suppressions live in scripts/sanitizers/, each entry with the reason it is there.
+# Suppressions live in scripts/lib/sanitizers/, each entry with the reason it is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 jobs=$(nproc)
-supp=$PWD/scripts/sanitizers
-[ -f build/CMakeCache.txt ] || bash scripts/setup.sh build >/dev/null
+supp=$PWD/scripts/lib/sanitizers
+[ -f build/CMakeCache.txt ] || bash scripts/lib/setup.sh build >/dev/null
 
 run_asan() {
   local build=${ORU_ASAN_BUILD:-build-asan}

@@ -2,10 +2,10 @@
 # The Windows build: installs what is missing (Debian 12, as root or through sudo), builds the
 # asset generator for this machine, cross-builds the library, the `oru` tool, the test suites and
 # the game for 64-bit Windows with mingw-w64 into build-win64/, makes the game's zip and the
-# developer zip (scripts/windows_zips.sh checks what they hold), and runs the suites under Wine in
+# developer zip (scripts/lib/windows_zips.sh checks what they hold), and runs the suites under Wine in
 # a scratch Wine prefix on Xvfb; then builds examples/hello-sprite against the unzipped developer
 # zip and runs it there, runs the unzipped game from a folder named as a player's might be, and
-# plays the game itself there end to end (scripts/windows_game.sh).
+# plays the game itself there end to end (tests/e2e/windows_game_e2e.sh).
 # Usage: scripts/windows.sh [BUILD_DIR] [extra cmake arguments...]   (default build-win64)
 #   ORU_HOST_BUILD   the build for this machine whose asset generator makes the data (build)
 set -euo pipefail
@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake make g++ zlib1g-dev pkg-config g++-mingw-w64-x86-64-posix googletest
           wine wine64 xvfb xauth openbox xdotool imagemagick python3 libgtest-dev libgmock-dev)
-# shellcheck source=scripts/packages.sh
-source scripts/packages.sh
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
 install_missing "${packages[@]}"
 
 build=${1:-build-win64}
@@ -24,7 +24,7 @@ jobs=$(nproc)
 # The data files are made by the generator of this machine, so both systems get the same bytes.
 host=${ORU_HOST_BUILD:-build}
 if [ ! -f "$host/CMakeCache.txt" ]; then
-  bash scripts/setup.sh --play "$host" >/dev/null
+  bash scripts/lib/setup.sh --play "$host" >/dev/null
 fi
 # Always brought up to date: the icons and packs follow the generator's code.
 cmake --build "$host" -j"$jobs" --target assetgen
@@ -42,7 +42,7 @@ export WINEPREFIX=$prefix/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The two zips, checked and unzipped into the scratch folder: the developer files into dev/, the
 # game into a folder with a space and non-ASCII letters in its name.
-game_folder=$(bash scripts/windows_zips.sh "$build" "$prefix" | tee /dev/stderr | tail -n 1)
+game_folder=$(bash scripts/lib/windows_zips.sh "$build" "$prefix" | tee /dev/stderr | tail -n 1)
 dev=$prefix/dev
 
 # The example, on the library as a Windows developer unzips it.
@@ -66,4 +66,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 ' windows-tests "$build" "$game_folder"
 
 # The game under Wine end to end, and a run recorded here replayed there to the same line.
-ORU_HOST_BUILD=$host bash scripts/windows_game.sh "$build"
+ORU_HOST_BUILD=$host bash tests/e2e/windows_game_e2e.sh "$build"

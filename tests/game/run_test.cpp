@@ -490,7 +490,7 @@ TEST_F(RunGameTest, ALostGameReplaysToTheSameEnd) {
 
 // One long run through most of what the rules do: a game lost by walking into the enemies, a
 // second one with a pause, and its boss fight won after a life is lost there (the clock's
-// invincibility then counts). The Windows build replays this very run (scripts/windows_game.sh):
+// invincibility then counts). The Windows build replays this very run (tests/e2e/windows_game_e2e.sh):
 // with ORU_KEEP_RUN naming an absolute path, the run file is kept there and the recording's line
 // written to that path with ".line" added.
 TEST_F(RunGameTest, ALostGameAPauseAndABossFightWithALifeLostReplayToTheSameEnd) {

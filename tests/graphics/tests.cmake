@@ -5,7 +5,7 @@ set_tests_properties(oru_view_test_pattern PROPERTIES TIMEOUT 60
                      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 
 # `oru bmp resave` of every BMP kind compared with Pillow's reading of the same file; skipped where
-# Debian's python3-pil is missing (scripts/setup.sh installs it).
+# Debian's python3-pil is missing (scripts/lib/setup.sh installs it).
 find_program(ORU_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(TARGET oru AND ORU_SYSTEM_PYTHON)
   add_test(NAME oru_bmp_pillow

@@ -22,10 +22,3 @@ foreach(probe ${boundary_probes})
   set_tests_properties(build_boundary_${what} PROPERTIES
     PASS_REGULAR_EXPRESSION "belongs to oru/platform" TIMEOUT 120)
 endforeach()
-
-# The game started from another folder (here finding its data through ORU_DATA_DIR; CI also runs
-# the installed game, which finds it from its own place), and its window scale.
-add_test(NAME e2e_start_anywhere
-         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/start_anywhere_e2e.sh $<TARGET_FILE:brellow-didovez>)
-set_tests_properties(e2e_start_anywhere PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE
-                     ENVIRONMENT "ORU_DATA_DIR=${ORU_GAME_DIR}")

@@ -2,11 +2,11 @@
 # Installs what is missing on Debian 12 (as root or through sudo), then configures and builds
 # with warnings as errors (ORU_WERROR), in the RelWithDebInfo build type: optimised, with
 # debugging symbols and without asserts.
-# Usage: scripts/setup.sh [--play] [BUILD_DIR] [extra cmake arguments...]
+# Usage: scripts/lib/setup.sh [--play] [BUILD_DIR] [extra cmake arguments...]
 #   --play   only what building and playing the game needs; builds the game and its data
 #   (none)   also the test tools; builds everything: library, game, tools, tests, benchmarks
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 play=0
 if [ "${1:-}" = --play ]; then
@@ -31,8 +31,8 @@ if [ $play = 0 ]; then
     desktop-file-utils appstream man-db dpkg-dev lintian doxygen
   )
 fi
-# shellcheck source=scripts/packages.sh
-source scripts/packages.sh
+# shellcheck source=scripts/lib/packages.sh
+source scripts/lib/packages.sh
 install_missing "${packages[@]}"
 
 build=${1:-build}

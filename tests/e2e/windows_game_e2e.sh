@@ -4,19 +4,19 @@
 # full screen and back), played here by the Windows game, each on an Xvfb screen of its own with
 # openbox; its effects heard through Wine's audio; and one run recorded on this machine (a bot's
 # long game, tests/game/run_test.cpp) replayed headless by both games to the same line.
-# Usage: scripts/windows_game.sh [BUILD_DIR]   (the Windows build; default build-win64)
+# Usage: tests/e2e/windows_game_e2e.sh [BUILD_DIR]   (the Windows build; default build-win64)
 #   ORU_HOST_BUILD   the build for this machine (build): its game suite records the run, its game
 #                    replays it; both are built here when missing
 #   WINEPREFIX       the Wine prefix to run in (a scratch one is made when unset)
 # Exits 1 when any check failed.
 set -uo pipefail
-cd "$(dirname "$0")/.." || exit 2
+cd "$(dirname "$0")/../.." || exit 2
 root=$PWD
 build=${1:-build-win64}
 host=${ORU_HOST_BUILD:-build}
 exe=$root/$build/game/brellow-didovez.exe
 data=$root/$build/game-data
-[ -f "$exe" ] || { echo "windows_game: no game at $exe (build it with scripts/windows.sh)" >&2; exit 2; }
+[ -f "$exe" ] || { echo "windows_game_e2e: no game at $exe (build it with scripts/windows.sh)" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -75,7 +75,7 @@ for script in window_e2e.sh game_e2e.sh full_screen_e2e.sh wine_sound_e2e.sh; do
 done
 
 if [ ${#failures[@]} -gt 0 ]; then
-  printf 'windows_game: failed: %s\n' "${failures[@]}"
+  printf 'windows_game_e2e: failed: %s\n' "${failures[@]}"
   exit 1
 fi
-echo "windows_game: all checks passed"
+echo "windows_game_e2e: all checks passed"

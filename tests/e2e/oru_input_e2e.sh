@@ -6,8 +6,8 @@
 # Usage: oru_input_e2e.sh ORU_EXECUTABLE
 # Exits 77 (skipped) when Xvfb, openbox or xdotool are missing.
 set -uo pipefail
-# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 oru=$1
 

@@ -7,8 +7,8 @@
 # Usage: start_anywhere_e2e.sh GAME_EXECUTABLE
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or ImageMagick's import are missing.
 set -uo pipefail
-# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 game=$1
 

@@ -3,7 +3,7 @@
 # folder, checks what each holds and what the game's executable carries, and unzips them for the
 # checks that follow: the developer files into OUT/dev, the game into a folder of OUT whose name
 # has a space and non-ASCII letters (its folder printed on the last line), as a player's might.
-# Usage: scripts/windows_zips.sh BUILD_DIR OUT
+# Usage: scripts/lib/windows_zips.sh BUILD_DIR OUT
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
