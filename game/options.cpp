@@ -128,6 +128,8 @@ constexpr OptionSpec kOptions[] = {
 
 const OptionSpec* FindOption(std::string_view name) {
   if (name == "-h") name = "--help";
+  // The library's game loop spells it with a hyphen; both work in both.
+  if (name == "--full-screen") name = "--fullscreen";
   for (const OptionSpec& o : kOptions)
     if (name == o.name) return &o;
   return nullptr;

@@ -81,7 +81,7 @@ int ReadGameOptions(int argc, char** argv, GameSettings& settings, std::vector<s
       if (!ReadNumber(text, 1, 4, number))
         return misuse("--scale takes a whole number from 1 to 4, not " + quoted(text));
       settings.scale = static_cast<int>(number);
-    } else if (name == "--headless" || name == "--full-screen") {
+    } else if (name == "--headless" || name == "--full-screen" || name == "--fullscreen") {
       if (hasJoined) return misuse(std::string(name) + " takes no value");
       (name == "--headless" ? settings.headless : settings.fullScreen) = true;
     } else if (rest) {

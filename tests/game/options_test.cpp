@@ -78,6 +78,7 @@ TEST(CommandLineTest, AcceptedOptionsFillTheSettings) {
   const Case cases[] = {
       {{}, false, 1, false, ""},
       {{"--fullscreen"}, true, 1, false, ""},
+      {{"--full-screen"}, true, 1, false, ""},  // the library's spelling
       {{"--scale", "3"}, false, 3, false, ""},
       {{"--scale=4", "--mute"}, false, 4, true, ""},
       {{"--scale", "1", "--scale", "2"}, false, 2, false, ""},  // the last one counts

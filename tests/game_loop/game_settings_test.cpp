@@ -43,6 +43,8 @@ TEST(GameSettingsTest, StandardOptionsFillTheSettings) {
   EXPECT_EQ(p.settings.scale, 3);
   EXPECT_TRUE(p.settings.fullScreen);
   EXPECT_EQ(p.err, "");
+  // The game's spelling works too.
+  EXPECT_TRUE(Read({"--fullscreen"}, false).settings.fullScreen);
 
   // The game's own spellings: a value after an equals sign, the largest frame count stated.
   const Parsed joined = Read({"--frames=3", "--scale=2", "--frames", "4611686018427387904"}, false);
