@@ -35,7 +35,12 @@ int ReadGameOptions(int argc, char** argv, GameSettings& settings, std::vector<s
                  Escaped(what).c_str());
     return 2;
   };
-  const auto quoted = [](std::string_view text) { return "'" + std::string(text) + "'"; };
+  // Appended, not "'" + text: GCC 12 at -O3 warns falsely about the insert that would make.
+  const auto quoted = [](std::string_view text) {
+    std::string q = "'";
+    q.append(text).push_back('\'');
+    return q;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i] ? argv[i] : "";
     // --name=value gives an option its value in the same argument, as the game's options do.

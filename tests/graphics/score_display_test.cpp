@@ -73,8 +73,10 @@ TEST(ScoreLine, OverlongCaptionIsCutAtTheBuffer) {
   EXPECT_EQ(line, caption.substr(0, 255));
 }
 
-std::string Repeat(const std::string& piece, int times) {
-  std::string out;
+// piece times times after head (built by appending: GCC 12 warns falsely, at -O3, about the
+// insert that "A" + string would make).
+std::string Repeat(const std::string& piece, int times, const char* head = "") {
+  std::string out = head;
   for (int i = 0; i < times; ++i) out += piece;
   return out;
 }
@@ -90,9 +92,9 @@ TEST(ScoreLine, OverlongLineIsCutBetweenCharacters) {
     std::string line;
   } cases[] = {
       {"pair across the cut", Repeat("\x83\x41", 200), "", Repeat("\x83\x41", 127)},
-      {"pair ends at the cut", "A" + Repeat("\x83\x41", 200), "", "A" + Repeat("\x83\x41", 127)},
-      {"trail bytes in the lead range", "A" + Repeat("\x88\x9F", 200), "",
-       "A" + Repeat("\x88\x9F", 127)},
+      {"pair ends at the cut", Repeat("\x83\x41", 200, "A"), "", Repeat("\x83\x41", 127, "A")},
+      {"trail bytes in the lead range", Repeat("\x88\x9F", 200, "A"), "",
+       Repeat("\x88\x9F", 127, "A")},
       {"trail bytes in the lead range, pair across the cut", Repeat("\x88\x9F", 200), "",
        Repeat("\x88\x9F", 127)},
       {"half-width katakana", std::string(300, '\xB1'), "", std::string(255, '\xB1')},
