@@ -18,9 +18,9 @@
 /// full screen): the visible picture and its back buffer report it until restored, and restoring
 /// fails while the window is minimised. Off-screen pictures, in system memory, are never lost.
 ///
-/// This header and display.cpp hold the interface and the in-memory core; the SDL back end,
-/// CreateSystemDisplay and GetActiveWindow are in sdl_display.cpp; FakeDisplay (fake_display.h)
-/// lets tests make any step fail.
+/// This header and display.cpp hold the interface and the in-memory core; each back end's
+/// display.cpp (sdl/, win32/) holds CreateSystemDisplay, GetActiveWindow and the display that
+/// takes its window to full screen. Tests put a display of their own behind the factory.
 ///
 /// Taking and giving back the window happen on the primary thread; locking, copying and palette
 /// changes may come from the game thread, serialised by the caller.

@@ -64,7 +64,4 @@ void TranslateMessage(const MessageRecord& message);
 /// Hands the message to its window's procedure and returns the result; 0 for an unknown window.
 MessageResult DispatchMessage(const MessageRecord& message);
 
-/// Drops every queued message, the quit and the close request (tests).
-void ResetMessageQueueForTesting();
-
 }  // namespace oru

@@ -103,14 +103,6 @@ void SetJoystickSnapshot(unsigned id, const JoystickSnapshot& snapshot);
 JoystickSnapshot GetJoystickSnapshot(unsigned id);
 ///@}
 
-/// Ranges reported by JoyGetDevCaps for id; real pads report 0..65535 on both axes. Tests set
-/// other ranges to check calibration arithmetic.
-void SetJoystickRange(unsigned id, std::uint32_t xMin, std::uint32_t xMax, std::uint32_t yMin,
-                      std::uint32_t yMax);
-
-/// Unplugs every id and restores the default ranges (tests).
-void ResetJoysticksForTesting();
-
 ///@{
 /// Pure mappings from device readings to snapshot values, shared by the event hook and tests.
 /// An SDL axis value (-32768..32767) to a position 0..65535.

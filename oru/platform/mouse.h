@@ -27,12 +27,4 @@ int ShowCursor(bool show);
 /// True while the show counter is 0 or more.
 bool IsSystemCursorShown();
 
-///@{
-/// Test seams: a source of pointer positions in place of SDL (null restores SDL), and a reset of
-/// the show counter to 0.
-using CursorPosSource = bool (*)(Point* position);
-CursorPosSource SetCursorPosSource(CursorPosSource source);
-void ResetCursorCounterForTesting();
-///@}
-
 }  // namespace oru

@@ -33,7 +33,7 @@
 /// stopping flag makes ticks that arrive during a stop end at once.
 ///
 /// Tests drive the sequencer without real time: they hand it a MidiTickSource whose ticks they
-/// deliver by hand, and a MidiRecorder as its device backend.
+/// deliver by hand, and a MidiBackend of their own that records what is sent.
 #pragma once
 
 #include <array>
