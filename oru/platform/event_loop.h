@@ -7,10 +7,12 @@
 ///     oru::DispatchMessage(m);           // calls the window's procedure
 ///   }
 ///
-/// The system's events become the dispatcher's message numbers: exposed -> WM_PAINT, close request
-/// -> WM_CLOSE, focus -> WM_ACTIVATE, key down and up -> WM_KEYDOWN / WM_KEYUP with virtual-key
-/// codes (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, for Alt itself and F10), pointer motion -> WM_SETCURSOR then WM_MOUSEMOVE, mouse buttons -> WM_xBUTTONDOWN/UP,
-/// drop -> WM_DROPFILES. Key and mouse button events also update the key flags of keystate.h.
+/// The system's events (SDL's, or the Win32 messages of the thread's queue) become the
+/// dispatcher's message numbers; every back end gives the same ones: exposed -> WM_PAINT, close
+/// request -> WM_CLOSE, focus -> WM_ACTIVATE, key down and up -> WM_KEYDOWN / WM_KEYUP with
+/// virtual-key codes (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, for Alt itself and F10), pointer
+/// motion -> WM_SETCURSOR then WM_MOUSEMOVE, mouse buttons -> WM_xBUTTONDOWN/UP, drop ->
+/// WM_DROPFILES. Key and mouse button events also update the key flags of keystate.h.
 /// Messages posted from any thread come out before the input events that follow them. SIGINT and
 /// SIGTERM (process.h) and the system's own quit request arrive as WM_CLOSE for the main window,
 /// the oldest native window still open.
@@ -44,8 +46,9 @@ void PostQuitMessage(int exitCode);
 /// Asks the main window to close, as its close button does. Safe from any thread.
 void RequestClose();
 
-/// Whether a close request waits: one from RequestClose not yet delivered, or SDL's quit or a
-/// window's close event in SDL's queue. Nothing is taken from the queues, so the loop still
+/// Whether a close request waits: one from RequestClose not yet delivered, or the system's quit
+/// request or a window's close button waiting in the system's queue (SDL's, or the thread's
+/// Win32 message queue). Nothing is taken from the queues, so the loop still
 /// handles the request once it runs. For work on the primary thread before the loop (loading)
 /// that wants to stop early. Primary thread.
 bool ClosePending();
@@ -54,7 +57,7 @@ bool ClosePending();
 /// message is taken. Primary thread.
 bool GetMessage(MessageRecord* message);
 
-/// Takes the next message without waiting for SDL; returns false when none is ready. Primary
+/// Takes the next message without waiting for the system; returns false when none is ready. Primary
 /// thread. Tests use it to look at what was posted.
 bool PeekMessage(MessageRecord* message);
 

@@ -1,10 +1,11 @@
 /// \file
 /// The pointer: its position in a window's client coordinates and the system cursor's show counter
-/// (the GetCursorPos, ScreenToClient and ShowCursor services over SDL).
+/// (the GetCursorPos, ScreenToClient and ShowCursor services). The counter is kept here; the back
+/// end (SDL, or Win32's own cursor services) reads the position and shows or hides the cursor.
 ///
 /// The system cursor is shown while the counter is 0 or more; ShowCursor(true) adds one and
 /// ShowCursor(false) takes one away, so every hide needs its own show. The counter starts at 0.
-/// Call ShowCursor on the primary thread (the one that owns SDL video).
+/// Call ShowCursor on the primary thread (the one that owns the windows).
 #pragma once
 
 #include "oru/platform/messages.h"
