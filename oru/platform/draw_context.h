@@ -23,6 +23,8 @@
 
 #include "oru/platform/messages.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 class Font;
@@ -100,6 +102,19 @@ class DrawContext {
   ///@}
 
   ///@{
+  /// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+  /// that a program which includes it, before or after this header, still reaches them.
+  bool TextOutA(int x, int y, const char* text, int length) { return TextOut(x, y, text, length); }
+  bool TextOutW(int x, int y, const char* text, int length) { return TextOut(x, y, text, length); }
+  int DrawTextA(const char* text, int length, const Rect& rect, unsigned format = 0) {
+    return DrawText(text, length, rect, format);
+  }
+  int DrawTextW(const char* text, int length, const Rect& rect, unsigned format = 0) {
+    return DrawText(text, length, rect, format);
+  }
+  ///@}
+
+  ///@{
   /// The same three calls for UTF-8 text: it is converted to code page 932 first (Utf8ToCp932 in
   /// font.h), and each character the code page lacks, or each malformed piece, is drawn and
   /// measured as one "?"; the text ends at a NUL. A plain "..." literal in a UTF-8 source file is
@@ -129,3 +144,5 @@ class DrawContext {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

@@ -22,6 +22,8 @@
 
 #include "oru/platform/messages.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// One message of the queue: the window it is for, its number and its two parameters.
@@ -67,4 +69,27 @@ void TranslateMessage(const MessageRecord& message);
 /// Hands the message to its window's procedure and returns the result; 0 for an unknown window.
 MessageResult DispatchMessage(const MessageRecord& message);
 
+///@{
+/// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+/// that a program which includes it, before or after this header, still reaches them.
+inline bool PostMessageA(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
+  return PostMessage(window, message, wParam, lParam);
+}
+inline bool PostMessageW(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
+  return PostMessage(window, message, wParam, lParam);
+}
+inline bool GetMessageA(MessageRecord* message) { return GetMessage(message); }
+inline bool GetMessageW(MessageRecord* message) { return GetMessage(message); }
+inline bool PeekMessageA(MessageRecord* message) { return PeekMessage(message); }
+inline bool PeekMessageW(MessageRecord* message) { return PeekMessage(message); }
+inline MessageResult DispatchMessageA(const MessageRecord& message) {
+  return DispatchMessage(message);
+}
+inline MessageResult DispatchMessageW(const MessageRecord& message) {
+  return DispatchMessage(message);
+}
+///@}
+
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

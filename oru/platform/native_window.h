@@ -25,6 +25,8 @@
 
 #include "oru/platform/messages.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// The handler of a window class: gets every message sent or dispatched to its windows.
@@ -75,6 +77,27 @@ MessageResult DefWindowProc(WindowHandle window, unsigned message, WParam wParam
 
 /// Calls the window's procedure at once. Returns 0 for a window that is not open.
 MessageResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+
+///@{
+/// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+/// that a program which includes it, before or after this header, still reaches them.
+inline MessageResult DefWindowProcA(WindowHandle window, unsigned message, WParam wParam,
+                                    LParam lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+inline MessageResult DefWindowProcW(WindowHandle window, unsigned message, WParam wParam,
+                                    LParam lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+inline MessageResult SendMessageA(WindowHandle window, unsigned message, WParam wParam,
+                                  LParam lParam) {
+  return SendMessage(window, message, wParam, lParam);
+}
+inline MessageResult SendMessageW(WindowHandle window, unsigned message, WParam wParam,
+                                  LParam lParam) {
+  return SendMessage(window, message, wParam, lParam);
+}
+///@}
 
 /// Shows, hides, maximises (within the size limits the window gives in WM_GETMINMAXINFO),
 /// minimises or restores the window.
@@ -130,3 +153,5 @@ bool StartVideo();
 const char* VideoStartFailure();
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

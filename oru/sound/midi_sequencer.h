@@ -45,6 +45,8 @@
 #include "oru/sound/midi_out.h"
 #include "oru/sound/midi_song.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// Where the sequencer's millisecond ticks come from, when not from its own IntervalTimer.
@@ -105,6 +107,10 @@ class MidiSequencer {
   bool Load(const char* name, const char* type);
   /// The same with a file image already in memory.
   bool LoadImage(std::span<const std::uint8_t> image);
+  /// LoadImage under the A and W names the macros of <windows.h> make of it, so that a
+  /// program which includes it, before or after this header, still reaches it.
+  bool LoadImageA(std::span<const std::uint8_t> image) { return LoadImage(image); }
+  bool LoadImageW(std::span<const std::uint8_t> image) { return LoadImage(image); }
   /// Starts readying the default device in the background; returns at once.
   void Prepare();
   /// False when no song is loaded; otherwise stops and forgets the song.
@@ -218,3 +224,5 @@ class MidiSequencer {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"
