@@ -343,8 +343,9 @@ std::uint64_t GameWindow::PictureHash() {
 const char* GameStateName(GameState state) {
   static constexpr const char* kStateNames[] = {"Title",      "Play",      "GameOver",  "GameClear",
                                                 "PlayPaused", "BossFight", "BossPaused"};
+  static_assert(std::size(kStateNames) == static_cast<std::size_t>(kGameStateCount));
   const int index = static_cast<int>(state);
-  return index >= 0 && index < 7 ? kStateNames[index] : "Unknown";
+  return index >= 0 && index < kGameStateCount ? kStateNames[index] : "Unknown";
 }
 
 std::string GameWindow::Summary() {
