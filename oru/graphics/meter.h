@@ -10,7 +10,8 @@
 ///   scene.AddChild(&clock);
 ///   clock.SetValue(900);                        // each SetValue repaints
 ///
-/// Colours are 0x00BBGGRR values (red in the low byte), mapped to the nearest palette entry.
+/// Colours are 0x00BBGGRR values (red in the low byte; Rgb(r, g, b) makes one), mapped to the
+/// nearest palette entry.
 #pragma once
 
 #include <cstdint>

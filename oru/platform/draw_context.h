@@ -3,8 +3,8 @@
 /// stand-in for a memory drawing context with a DIB section selected into it.
 ///
 /// A Surface owns one per pixel store and hands it out from OpenDC; callers draw shapes and text
-/// with colour values (0x00BBGGRR, red in the low byte) that the context maps to the nearest entry
-/// of the colour table. Typical use:
+/// with colour values (0x00BBGGRR, red in the low byte: Rgb(r, g, b)) that the context maps to
+/// the nearest entry of the colour table. Typical use:
 ///
 ///   DrawContext* dc = surface.OpenDC();
 ///   dc->SetTextColour(0x0000FFFF);
@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "oru/platform/messages.h"
+#include "oru/platform/system_palette.h"
 
 #include "oru/platform/windows_names_push.h"
 
