@@ -379,8 +379,7 @@ bool GameApplication::Init() {
   window->mouse.SetWindow(h);
   // A scaled window starts at its full size, also where no window manager maximises it.
   const int scale = std::clamp(settings.scale, kMinScale, kMaxScale);
-  if (scale > 1)
-    SetClientSize(h, GameWindow::kFieldWidth * scale, GameWindow::kFieldHeight * scale);
+  if (scale > 1) SetClientSize(h, kFieldWidth * scale, kFieldHeight * scale);
   // Joysticks are seen only once the primary thread has started their service.
   JoystickStartUp();
   // The window goes on screen first and the assets load while it is there: loading takes longer

@@ -95,8 +95,6 @@ enum HitKind : int {
 
 class GameWindow : public oru::Window, public HitHandler {
  public:
-  static constexpr int kFieldWidth = 640;
-  static constexpr int kFieldHeight = 480;
   static constexpr std::uint32_t kFrameMs = 30;
   static constexpr int kPlayFrames = 3600;
   static constexpr int kMaxLives = 10;
@@ -192,8 +190,8 @@ class GameWindow : public oru::Window, public HitHandler {
   friend std::uint32_t GameThreadMain(void* window);
 
   // Loop state.
-  int clientWidth = 640;  // the wanted client area; bounds the window size
-  int clientHeight = 480;
+  int clientWidth = kFieldWidth;  // the wanted client area; bounds the window size
+  int clientHeight = kFieldHeight;
   oru::CriticalSection frameLock;
   oru::FramePacer pacer;
   std::atomic<bool> runRequested{false};
