@@ -68,7 +68,7 @@ class Meter : public Surface {
   int GetValue() const { return value_; }
   int GetMaximum() const { return maximum_; }
   int GetKind() const { return kind_; }
-  int GetOrientation() const { return orientation_; }
+  int Orientation() const { return orientation_; }
   ///@}
 
   ///@{
