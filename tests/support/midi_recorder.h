@@ -22,7 +22,7 @@ namespace oru {
 
 // What a MidiRecorder saw.
 struct MidiRecord {
-  // Which call was recorded.
+  // The calls a record stands for: a port opened, closed or reset, a short or a long message.
   enum Kind { kOpen, kClose, kReset, kShort, kLong };
   // Which call was recorded.
   Kind kind;
