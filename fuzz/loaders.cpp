@@ -22,6 +22,7 @@
 #include "oru/sound/midi_song.h"
 #include "oru/sound/wave_file.h"
 #include "oru/sound/wave_sound.h"
+#include "tests/support/midi_recorder.h"
 
 namespace oru::fuzz {
 namespace {

@@ -343,8 +343,9 @@ std::uint64_t GameWindow::PictureHash() {
 const char* GameStateName(GameState state) {
   static constexpr const char* kStateNames[] = {"Title",      "Play",      "GameOver",  "GameClear",
                                                 "PlayPaused", "BossFight", "BossPaused"};
+  static_assert(std::size(kStateNames) == static_cast<std::size_t>(kGameStateCount));
   const int index = static_cast<int>(state);
-  return index >= 0 && index < 7 ? kStateNames[index] : "Unknown";
+  return index >= 0 && index < kGameStateCount ? kStateNames[index] : "Unknown";
 }
 
 std::string GameWindow::Summary() {
@@ -378,8 +379,7 @@ bool GameApplication::Init() {
   window->mouse.SetWindow(h);
   // A scaled window starts at its full size, also where no window manager maximises it.
   const int scale = std::clamp(settings.scale, kMinScale, kMaxScale);
-  if (scale > 1)
-    SetClientSize(h, GameWindow::kFieldWidth * scale, GameWindow::kFieldHeight * scale);
+  if (scale > 1) SetClientSize(h, kFieldWidth * scale, kFieldHeight * scale);
   // Joysticks are seen only once the primary thread has started their service.
   JoystickStartUp();
   // The window goes on screen first and the assets load while it is there: loading takes longer

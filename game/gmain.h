@@ -70,6 +70,8 @@ enum class GameState : int {
   BossFight = 5,
   BossPaused = 6,
 };
+// How many states there are: the values run from 0 to kGameStateCount - 1.
+inline constexpr int kGameStateCount = static_cast<int>(GameState::BossPaused) + 1;
 
 // The state's name as a run's line prints it ("Title", "BossFight"); "Unknown" outside the
 // enumeration.
@@ -78,23 +80,21 @@ const char* GameStateName(GameState state);
 // What an overlapping pair reported to GameWindow::OnHit means. The first item belongs to the
 // set the collision pass runs on, the second to the other set.
 enum HitKind : int {
-  HitShotMonkey = 0,    // normal shot, monkey: damage, the shot is used up
-  HitShotOctopus = 1,   // switch shot, octopus: damage, the shot is used up
-  HitCrab = 2,          // crab, any hazard: a life or the game
-  HitMortarPickup = 3,  // crab, mortar pickup: the mortar falls
-  HitKnockBack = 4,     // normal shot, boss: pushed back, no damage
-  HitSwitchBoss = 5,    // switch shot, boss: damage
-  HitChargeBoss = 6,    // charge shot, boss: damage through the armour count
-  HitPersimmon = 7,     // crab, good persimmon: a life
-  HitNothing = 8,
+  HitShotMonkey = 0,      // normal shot, monkey: damage, the shot is used up
+  HitShotOctopus = 1,     // switch shot, octopus: damage, the shot is used up
+  HitCrab = 2,            // crab, any hazard: a life or the game
+  HitMortarPickup = 3,    // crab, mortar pickup: the mortar falls
+  HitKnockBack = 4,       // normal shot, boss: pushed back, no damage
+  HitSwitchBoss = 5,      // switch shot, boss: damage
+  HitChargeBoss = 6,      // charge shot, boss: damage through the armour count
+  HitPersimmon = 7,       // crab, good persimmon: a life
+  HitNothing = 8,         // reported by no pass: kept so that the kinds after it keep their numbers
   HitChargeMonkey = 9,    // charge shot, monkey: damage, the shot flies on
   HitChargeOctopus = 10,  // charge shot, octopus: damage, the shot flies on
 };
 
 class GameWindow : public oru::Window, public HitHandler {
  public:
-  static constexpr int kFieldWidth = 640;
-  static constexpr int kFieldHeight = 480;
   static constexpr std::uint32_t kFrameMs = 30;
   static constexpr int kPlayFrames = 3600;
   static constexpr int kMaxLives = 10;
@@ -190,8 +190,8 @@ class GameWindow : public oru::Window, public HitHandler {
   friend std::uint32_t GameThreadMain(void* window);
 
   // Loop state.
-  int clientWidth = 640;  // the wanted client area; bounds the window size
-  int clientHeight = 480;
+  int clientWidth = kFieldWidth;  // the wanted client area; bounds the window size
+  int clientHeight = kFieldHeight;
   oru::CriticalSection frameLock;
   oru::FramePacer pacer;
   std::atomic<bool> runRequested{false};

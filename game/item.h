@@ -26,8 +26,13 @@
 #include <string>
 
 #include "oru/graphics/surface.h"
+#include "oru/platform/canvas.h"
 
 namespace brellow {
+
+// The play field: the whole canvas, 640 by 480.
+inline constexpr int kFieldWidth = oru::Canvas::kWidth;
+inline constexpr int kFieldHeight = oru::Canvas::kHeight;
 
 // What happens to an item that a move takes past the 640 by 480 play field. Any other value
 // applies no rule.
@@ -84,9 +89,6 @@ class Item : public oru::Surface {
 // they say otherwise; index arguments past the end (or negative) find no item.
 class ItemSet : public Item {
  public:
-  static constexpr int kFieldWidth = 640;
-  static constexpr int kFieldHeight = 480;
-
   ItemSet() = default;
   // Destroys every item, first to last.
   ~ItemSet() override;

@@ -110,7 +110,7 @@ void GameWindow::EnterState(GameState state) {
       ResetChargeGauge();
       frameCounter = 0;
       lifeMeter.SetVisible(1);
-      const int i = boss.Spawn(640, 190);
+      const int i = boss.Spawn(kFieldWidth, 190);
       if (Item* b = boss.Find(i)) {
         b->SetLife(100);
         b->SetCountdown(Random() % 50 + 30);
@@ -235,8 +235,8 @@ void GameWindow::Foreground() {
   foreground1.MoveAll(-2, 0, EdgeKill);
   foreground2.MoveAll(-1, 0, EdgeKill);
   // The draw is made only when a strip is missing.
-  if (foreground1.CountAlive() < 2 && Random() % 100 == 0) foreground1.Spawn(640, 0);
-  if (foreground2.CountAlive() < 2 && Random() % 100 == 0) foreground2.Spawn(640, 0);
+  if (foreground1.CountAlive() < 2 && Random() % 100 == 0) foreground1.Spawn(kFieldWidth, 0);
+  if (foreground2.CountAlive() < 2 && Random() % 100 == 0) foreground2.Spawn(kFieldWidth, 0);
 }
 
 void GameWindow::EnemyFire() {
@@ -281,11 +281,11 @@ void GameWindow::UpdatePlay() {
   }
   if (frameCounter % 20 == 0) {
     if (Random() % 2 == 0) {
-      const int i = monkeys.Spawn(640, Random() % 420);
+      const int i = monkeys.Spawn(kFieldWidth, Random() % 420);
       if (Item* monkey = monkeys.Find(i)) monkey->SetLife(3);
       monkeys.SetVelocity(i, -(Random() % 3 + 2), 0);
     } else {
-      const int i = octopuses.Spawn(640, Random() % 440);
+      const int i = octopuses.Spawn(kFieldWidth, Random() % 440);
       Item* octopus = octopuses.Find(i);
       if (octopus) octopus->SetLife(1);
       const int countdown = Random() % 50 + 30;
@@ -295,7 +295,7 @@ void GameWindow::UpdatePlay() {
   }
   EnemyFire();
   if (frameCounter % 1000 == 0 && mortarPickups.CountAlive() == 0 && mortars.CountAlive() == 0) {
-    mortarPickups.Spawn(640, 0);
+    mortarPickups.Spawn(kFieldWidth, 0);
   }
   mortarPickups.MoveAll(-7, 0, EdgeKill);
   mortars.MoveAll(0, 12, EdgeClamp);

@@ -89,18 +89,20 @@ class Hello : public Game {
  public:
   // The pictures, the sound and the tune; the tune starts at once.
   bool Load(GameContext& g) override {
-    g.backdrop.GradientFill(0x804010, 0xF0C080);  // colours are 0x00BBGGRR: navy to sky blue
-    g.backdrop.FillRectColour(Rect{0, 400, kWidth, kHeight}, 0x208040);
-    for (int x = 0; x < kWidth; x += 80) g.backdrop.DrawLine(x, 400, x + 40, 360, 0x106030, 3);
-    g.backdrop.DrawTextAt(10, 10, "hello-sprite: arrows move, Space blips, Escape quits", 0xFFFFFF);
+    g.backdrop.GradientFill(Rgb(0x10, 0x40, 0x80), Rgb(0x80, 0xC0, 0xF0));  // navy to sky blue
+    g.backdrop.FillRectColour(Rect{0, 400, kWidth, kHeight}, Rgb(0x40, 0x80, 0x20));
+    for (int x = 0; x < kWidth; x += 80)
+      g.backdrop.DrawLine(x, 400, x + 40, 360, Rgb(0x30, 0x60, 0x10), 3);
+    g.backdrop.DrawTextAt(10, 10, "hello-sprite: arrows move, Space blips, Escape quits",
+                          Rgb(0xFF, 0xFF, 0xFF));
 
     sprite_.Create(kSpriteSize, kSpriteSize);
     sprite_.Fill(kConvertedTransparentIndex);  // the corner's colour becomes the key
-    sprite_.FillRectColour(Rect{4, 4, 44, 44}, 0x00D0FF);
-    sprite_.FrameRectColour(Rect{4, 4, 44, 44}, 0x004080, 2);
-    sprite_.FillRectColour(Rect{14, 14, 20, 22}, 0x000000);
-    sprite_.FillRectColour(Rect{28, 14, 34, 22}, 0x000000);
-    sprite_.DrawLine(14, 32, 34, 32, 0x0000A0, 3);
+    sprite_.FillRectColour(Rect{4, 4, 44, 44}, Rgb(0xFF, 0xD0, 0x00));
+    sprite_.FrameRectColour(Rect{4, 4, 44, 44}, Rgb(0x80, 0x40, 0x00), 2);
+    sprite_.FillRectColour(Rect{14, 14, 20, 22}, Rgb(0x00, 0x00, 0x00));
+    sprite_.FillRectColour(Rect{28, 14, 34, 22}, Rgb(0x00, 0x00, 0x00));
+    sprite_.DrawLine(14, 32, 34, 32, Rgb(0xA0, 0x00, 0x00), 3);
     PrepareSprite(sprite_);  // keyed on the corner pixel, with its run table
     sprite_.SetPosition((kWidth - kSpriteSize) / 2, 300);
     g.scene.AddChild(&sprite_);

@@ -38,14 +38,15 @@ bool Write(const std::string& path, const Bytes& bytes) {
 // A sky twice the screen's width, so the game can scroll it round: a gradient, hills, clouds.
 void DrawSky(Surface& s) {
   s.Create(1280, 480);
-  s.GradientFill(0x703010, 0xF0D0A0);  // 0x00BBGGRR: deep blue at the top, pale at the horizon
+  // Deep blue at the top, pale at the horizon.
+  s.GradientFill(Rgb(0x10, 0x30, 0x70), Rgb(0xA0, 0xD0, 0xF0));
   for (int x = 0; x < 1280; x += 160) {
-    s.DrawLine(x, 470, x + 80, 380, 0x207030, 6);
-    s.DrawLine(x + 80, 380, x + 160, 470, 0x207030, 6);
+    s.DrawLine(x, 470, x + 80, 380, Rgb(0x30, 0x70, 0x20), 6);
+    s.DrawLine(x + 80, 380, x + 160, 470, Rgb(0x30, 0x70, 0x20), 6);
   }
-  s.FillRectColour(Rect{0, 440, 1280, 480}, 0x104820);
+  s.FillRectColour(Rect{0, 440, 1280, 480}, Rgb(0x20, 0x48, 0x10));
   for (int x = 60; x < 1280; x += 320)
-    s.FillRectColour(Rect{x, 80 + x % 90, x + 90, 104 + x % 90}, 0xFFFFFF);
+    s.FillRectColour(Rect{x, 80 + x % 90, x + 90, 104 + x % 90}, Rgb(0xFF, 0xFF, 0xFF));
 }
 
 // Two frames of a bird, wings up and wings down, side by side.
@@ -54,10 +55,10 @@ void DrawBird(Surface& s) {
   s.Fill(kKey);
   for (int frame = 0; frame < 2; ++frame) {
     const int x = frame * 48, wing = frame ? 26 : 4;
-    s.FillRectColour(Rect{x + 10, 12, x + 38, 26}, 0x00C0FF);  // body
-    s.FillRectColour(Rect{x + 38, 15, x + 46, 20}, 0x0060FF);  // beak
-    s.FillRectColour(Rect{x + 30, 14, x + 34, 18}, 0x000000);  // eye
-    s.DrawLine(x + 14, 16, x + 24, wing, 0x0080C0, 4);         // wing
+    s.FillRectColour(Rect{x + 10, 12, x + 38, 26}, Rgb(0xFF, 0xC0, 0x00));  // body
+    s.FillRectColour(Rect{x + 38, 15, x + 46, 20}, Rgb(0xFF, 0x60, 0x00));  // beak
+    s.FillRectColour(Rect{x + 30, 14, x + 34, 18}, Rgb(0x00, 0x00, 0x00));  // eye
+    s.DrawLine(x + 14, 16, x + 24, wing, Rgb(0xC0, 0x80, 0x00), 4);         // wing
   }
 }
 
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
   Surface sky, bird, coin, rock;
   DrawSky(sky);
   DrawBird(bird);
-  DrawRound(coin, 24, 0x00D8FF, 0x0090C0);
-  DrawRound(rock, 32, 0x606070, 0x303038);
+  DrawRound(coin, 24, Rgb(0xFF, 0xD8, 0x00), Rgb(0xC0, 0x90, 0x00));
+  DrawRound(rock, 32, Rgb(0x70, 0x60, 0x60), Rgb(0x38, 0x30, 0x30));
   bool ok =
       SaveBitmap(sky, (dir + "sky.bmp").c_str()) && SaveBitmap(bird, (dir + "bird.bmp").c_str()) &&
       SaveBitmap(coin, (dir + "coin.bmp").c_str()) && SaveBitmap(rock, (dir + "rock.bmp").c_str());

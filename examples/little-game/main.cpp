@@ -178,7 +178,7 @@ class LittleGame : public Game {
   Surface sky_, bird_;
   Pool<6> coins_;
   Pool<3> rocks_;
-  ScoreDisplay score_{20, 0xFFFFFF};
+  ScoreDisplay score_{20, Rgb(0xFF, 0xFF, 0xFF)};
   WaveSound chime_;
   MidiSequencer music_;
   int scroll_ = 0;

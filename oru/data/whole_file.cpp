@@ -6,6 +6,7 @@
 #include <string>
 
 #include "oru/data/last_error.h"
+#include "oru/data/whole_file_internal.h"
 #include "oru/platform/files.h"
 
 namespace oru {

@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 class Image;
@@ -59,6 +61,17 @@ int DecodeBitmap(Image& image, const std::uint8_t* data, std::size_t size, int h
 /// a resource of resourceType) and decodes it; a file header is required.
 int LoadBitmap(Image& image, const char* name, const char* resourceType = nullptr);
 
+///@{
+/// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+/// that a program which includes it, before or after this header, still reaches them.
+inline int LoadBitmapA(Image& image, const char* name, const char* resourceType = nullptr) {
+  return LoadBitmap(image, name, resourceType);
+}
+inline int LoadBitmapW(Image& image, const char* name, const char* resourceType = nullptr) {
+  return LoadBitmap(image, name, resourceType);
+}
+///@}
+
 /// The plain file name (unpacked when it is a pack), or when it does not open, the pack found by
 /// PackFile::OpenFile(name).
 int LoadBitmapFile(Image& image, const char* name);
@@ -81,3 +94,5 @@ int LoadBitmapResourceRemapped(Image& image, const char* name, const char* type)
 int SaveBitmap(Image& image, const char* path);
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

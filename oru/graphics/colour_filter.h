@@ -13,16 +13,18 @@
 
 #include "oru/graphics/colour_map.h"
 #include "oru/graphics/surface.h"
+#include "oru/platform/canvas.h"
 
 namespace oru {
 
 /// A surface that recolours whatever lies under it through its tint map.
 class ColourFilter : public Surface {
  public:
+  ///@{
   /// The area a new filter covers: the whole canvas.
-  static constexpr int kDefaultWidth = 640;
-  /// The area a new filter covers: the whole canvas.
-  static constexpr int kDefaultHeight = 480;
+  static constexpr int kDefaultWidth = Canvas::kWidth;
+  static constexpr int kDefaultHeight = Canvas::kHeight;
+  ///@}
 
   ColourFilter() = default;
   ~ColourFilter() override;

@@ -10,7 +10,8 @@
 ///   scene.AddChild(&clock);
 ///   clock.SetValue(900);                        // each SetValue repaints
 ///
-/// Colours are 0x00BBGGRR values (red in the low byte), mapped to the nearest palette entry.
+/// Colours are 0x00BBGGRR values (red in the low byte; Rgb(r, g, b) makes one), mapped to the
+/// nearest palette entry.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,7 @@ class Meter : public Surface {
   int GetValue() const { return value_; }
   int GetMaximum() const { return maximum_; }
   int GetKind() const { return kind_; }
-  int GetOrientation() const { return orientation_; }
+  int Orientation() const { return orientation_; }
   ///@}
 
   ///@{

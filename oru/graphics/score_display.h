@@ -28,7 +28,7 @@ namespace oru {
 class ScoreDisplay : public Surface {
  public:
   ScoreDisplay() = default;
-  /// fontHeight: cell height of the font in pixels; textColour: 0x00BBGGRR.
+  /// fontHeight: cell height of the font in pixels; textColour: 0x00BBGGRR (Rgb(r, g, b)).
   ScoreDisplay(int fontHeight, std::uint32_t textColour)
       : textColour_(textColour), fontHeight_(fontHeight) {}
 

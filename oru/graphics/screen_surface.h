@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "oru/graphics/surface.h"
+#include "oru/platform/canvas.h"
 #include "oru/platform/display.h"
 #include "oru/platform/messages.h"
 
@@ -30,10 +31,11 @@ namespace oru {
 /// sprites, draws the scene by depth and shows the dirty tiles.
 class ScreenSurface : public Surface {
  public:
-  /// The canvas the screen is presented to: 640 by 480 pixels.
-  static constexpr int kDisplayWidth = 640;
-  /// The canvas the screen is presented to: 640 by 480 pixels.
-  static constexpr int kDisplayHeight = 480;
+  ///@{
+  /// The canvas the screen is presented to: Canvas::kWidth by Canvas::kHeight (640 by 480).
+  static constexpr int kDisplayWidth = Canvas::kWidth;
+  static constexpr int kDisplayHeight = Canvas::kHeight;
+  ///@}
 
   ScreenSurface();
   ~ScreenSurface() override;

@@ -137,7 +137,7 @@ class Image {
   ///@{
   /// Writes index to all Pitch() x Height() bytes; -1 means the transparent index (0 if none).
   void Fill(int index);
-  /// Vertical gradient, one palette index per row; colours are 0x00BBGGRR.
+  /// Vertical gradient, one palette index per row; colours are 0x00BBGGRR (Rgb(r, g, b)).
   void GradientFill(std::uint32_t topRgb, std::uint32_t bottomRgb);
   /// Null sets the whole image.
   void SetClipRect(const Rect* rect);
@@ -302,8 +302,8 @@ class Surface : public Image {
   ///@}
 
   ///@{
-  /// Text and shapes (drawing.cpp). Colours are 0x00BBGGRR values mapped to the nearest entry
-  /// of the colour table; an outline of -1 means none; fonts passed in are released here. The
+  /// Text and shapes (drawing.cpp). Colours are 0x00BBGGRR values (Rgb(r, g, b)) mapped to the
+  /// nearest entry of the colour table; an outline of -1 means none; fonts passed in are released here. The
   /// context routines return 1 (0 for a null text), the index fills 0 without pixels. Text is
   /// code page 932, zero-terminated; UTF-8 text goes through Utf8ToCp932 (font.h) first.
   int FillRectColour(const Rect& rect, std::uint32_t colour);

@@ -18,6 +18,8 @@
 
 #include "oru/graphics/surface.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// Named pictures shared by the whole program: up to kSlotCount surfaces, each under a name
@@ -43,6 +45,14 @@ class SurfaceRegistry {
   /// Claim a slot for name and load into its surface (bitmap_file.h). 1 or the loader's 0;
   /// 0 without loading when the name is refused or no slot is free.
   int LoadBitmap(const char* name, const char* fileName, const char* resourceType);
+  /// LoadBitmap under the A and W names the macros of <windows.h> make of it, so that a
+  /// program which includes it, before or after this header, still reaches it.
+  int LoadBitmapA(const char* name, const char* fileName, const char* resourceType) {
+    return LoadBitmap(name, fileName, resourceType);
+  }
+  int LoadBitmapW(const char* name, const char* fileName, const char* resourceType) {
+    return LoadBitmap(name, fileName, resourceType);
+  }
   int LoadBitmapFile(const char* name, const char* fileName);
   int LoadBitmapResource(const char* name, const char* resourceName, const char* type);
   /// The name of the first slot whose surface's pixels (Lock) are the same as surface's, or
@@ -70,3 +80,5 @@ class SurfaceRegistry {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

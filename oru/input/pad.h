@@ -42,6 +42,8 @@
 #include "oru/platform/joystick.h"
 #include "oru/platform/keys.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// Button numbers of Pad: four directions, then four action buttons.
@@ -158,3 +160,5 @@ inline constexpr std::array<int, kPadButtons> kPadKeyColumns = {0, 2, 1, 3, 4, 5
 int PadLayoutKey(int layout, int map, int button);
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

@@ -1,7 +1,7 @@
 /// \file
 /// The 32-bit picture behind a window. The game thread converts changed rectangles of its 8-bit
 /// surfaces into it under the canvas lock, then asks for them to be shown; the primary thread
-/// (the only one that touches SDL video) uploads the canvas and presents it.
+/// (the only one that touches the system's windows) uploads the canvas and presents it.
 #pragma once
 
 #include <cstdint>

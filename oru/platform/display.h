@@ -11,16 +11,18 @@
 ///   primary->BltFast(x, y, offScreen.get(), rect); // changed pixels go straight to the screen
 ///   display->SetCooperativeLevel(nullptr, Display::kNormal);           // the window comes back
 ///
-/// The base class keeps every surface in memory and shows nothing; the SDL back end (the
-/// default factory) takes the window to desktop full screen with a 640 x 480 logical size,
-/// integer scaling and nearest sampling, letterboxed, and shows the visible picture through the
-/// window's canvas. "Lost" is the display taken away (the window minimised or deactivated while
-/// full screen): the visible picture and its back buffer report it until restored, and restoring
-/// fails while the window is minimised. Off-screen pictures, in system memory, are never lost.
+/// The base class keeps every surface in memory and shows nothing; the back end's display (the
+/// default factory) takes the window over the whole monitor and shows the visible picture
+/// through the window's canvas at the largest whole-number scale, letterboxed on black: SDL as
+/// desktop full screen with a 640 x 480 logical size and nearest sampling, Win32 as a borderless
+/// window over the monitor (exclusive 8-bit modes are emulated or missing there). "Lost" is the
+/// display taken away (the window minimised or deactivated while full screen): the visible
+/// picture and its back buffer report it until restored, and restoring fails while the window is
+/// minimised. Off-screen pictures, in system memory, are never lost.
 ///
-/// This header and display.cpp hold the interface and the in-memory core; the SDL back end,
-/// CreateSystemDisplay and GetActiveWindow are in sdl_display.cpp; FakeDisplay (fake_display.h)
-/// lets tests make any step fail.
+/// This header and display.cpp hold the interface and the in-memory core; each back end's
+/// display.cpp (sdl/, win32/) holds CreateSystemDisplay, GetActiveWindow and the display that
+/// takes its window to full screen. Tests put a display of their own behind the factory.
 ///
 /// Taking and giving back the window happen on the primary thread; locking, copying and palette
 /// changes may come from the game thread, serialised by the caller.
@@ -224,7 +226,8 @@ class Display {
 ///@{
 /// Makes the process's display. A factory may return null (no display: full screen refused).
 using DisplayFactory = std::unique_ptr<Display> (*)();
-/// The SDL back end (sdl_display.cpp); null when SDL video is not running.
+/// The back end's display (display.cpp in sdl/ or win32/); null when the windows' services have
+/// not been started (StartVideo).
 std::unique_ptr<Display> CreateSystemDisplay();
 /// The factory new screens use; CreateSystemDisplay unless replaced. Null refuses full screen.
 DisplayFactory CurrentDisplayFactory();

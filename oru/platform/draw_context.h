@@ -3,8 +3,8 @@
 /// stand-in for a memory drawing context with a DIB section selected into it.
 ///
 /// A Surface owns one per pixel store and hands it out from OpenDC; callers draw shapes and text
-/// with colour values (0x00BBGGRR, red in the low byte) that the context maps to the nearest entry
-/// of the colour table. Typical use:
+/// with colour values (0x00BBGGRR, red in the low byte: Rgb(r, g, b)) that the context maps to
+/// the nearest entry of the colour table. Typical use:
 ///
 ///   DrawContext* dc = surface.OpenDC();
 ///   dc->SetTextColour(0x0000FFFF);
@@ -22,6 +22,9 @@
 #include <string_view>
 
 #include "oru/platform/messages.h"
+#include "oru/platform/system_palette.h"
+
+#include "oru/platform/windows_names_push.h"
 
 namespace oru {
 
@@ -100,6 +103,19 @@ class DrawContext {
   ///@}
 
   ///@{
+  /// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+  /// that a program which includes it, before or after this header, still reaches them.
+  bool TextOutA(int x, int y, const char* text, int length) { return TextOut(x, y, text, length); }
+  bool TextOutW(int x, int y, const char* text, int length) { return TextOut(x, y, text, length); }
+  int DrawTextA(const char* text, int length, const Rect& rect, unsigned format = 0) {
+    return DrawText(text, length, rect, format);
+  }
+  int DrawTextW(const char* text, int length, const Rect& rect, unsigned format = 0) {
+    return DrawText(text, length, rect, format);
+  }
+  ///@}
+
+  ///@{
   /// The same three calls for UTF-8 text: it is converted to code page 932 first (Utf8ToCp932 in
   /// font.h), and each character the code page lacks, or each malformed piece, is drawn and
   /// measured as one "?"; the text ends at a NUL. A plain "..." literal in a UTF-8 source file is
@@ -129,3 +145,5 @@ class DrawContext {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

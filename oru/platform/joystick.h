@@ -9,10 +9,13 @@
 ///   JoyInfo info;
 ///   if (JoyGetPos(0, &info) == kJoyNoError) { ... info.xPos, info.buttons ... }
 ///
-/// A pad that SDL recognises as a game controller reports its left stick as x and y (the D-pad
-/// overrides the stick while pressed) and A, B, X, Y as buttons 1 to 4 (bits 0 to 3). Any other
-/// joystick reports its axes 0 and 1 (hat 0 overrides them while pressed) and its buttons 0 to 3.
-/// Positions run 0..65535 with the rest position at about 32768; up and left are the low ends.
+/// Over SDL, a pad that SDL recognises as a game controller reports its left stick as x and y
+/// (the D-pad overrides the stick while pressed) and A, B, X, Y as buttons 1 to 4 (bits 0 to 3);
+/// any other joystick reports its axes 0 and 1 (hat 0 overrides them while pressed) and its
+/// buttons 0 to 3. Over winmm a pad reports winmm's x and y axes (its point-of-view hat overrides
+/// them while pressed) and its first four buttons. Every back end publishes the same snapshots
+/// (SetJoystickSnapshot), so the queries do not depend on it. Positions run 0..65535 with the
+/// rest position at about 32768; up and left are the low ends.
 ///
 /// Over SDL the primary thread owns the devices: an event hook opens pads as they are plugged in,
 /// closes them when they go, and copies each pad's state into one atomic word per joystick id.
@@ -103,17 +106,10 @@ void SetJoystickSnapshot(unsigned id, const JoystickSnapshot& snapshot);
 JoystickSnapshot GetJoystickSnapshot(unsigned id);
 ///@}
 
-/// Ranges reported by JoyGetDevCaps for id; real pads report 0..65535 on both axes. Tests set
-/// other ranges to check calibration arithmetic.
-void SetJoystickRange(unsigned id, std::uint32_t xMin, std::uint32_t xMax, std::uint32_t yMin,
-                      std::uint32_t yMax);
-
-/// Unplugs every id and restores the default ranges (tests).
-void ResetJoysticksForTesting();
-
 ///@{
-/// Pure mappings from device readings to snapshot values, shared by the event hook and tests.
-/// An SDL axis value (-32768..32767) to a position 0..65535.
+/// Pure mappings from device readings to snapshot values, shared by the back ends' readers and
+/// tests.
+/// A signed axis reading (-32768..32767, as SDL gives it) to a position 0..65535.
 std::uint16_t AxisToPosition(std::int16_t axis);
 /// A direction pad (or hat) overrides the stick on an axis while one of its two sides is down.
 std::uint16_t DirectionOverride(std::uint16_t stick, bool lowSide, bool highSide);

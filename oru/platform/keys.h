@@ -3,6 +3,8 @@
 /// buttons. The platform's key table (keystate.h) is indexed by these values.
 #pragma once
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// Virtual-key codes, numbered as on Windows, for the key-state queries and key messages.
@@ -66,3 +68,5 @@ enum VirtualKey : int {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

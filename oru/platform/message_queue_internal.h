@@ -29,4 +29,7 @@ bool CloseRequestWaiting();
 // Whether a translated message of this number waits to be handed out. Primary thread.
 bool TranslatedWaiting(unsigned message);
 
+// Drops every queued message, the quit and the close request (tests).
+void ResetMessageQueueForTesting();
+
 }  // namespace oru

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// Opaque native window; a handle is null until the window exists.
@@ -111,3 +113,5 @@ inline constexpr LParam MakeLParam(std::uint16_t low, std::uint16_t high) {
 }
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

@@ -86,10 +86,6 @@ class MidiSynth {
   /// the number of presets whose samples are now held.
   virtual int Warm(const std::vector<SynthPreset>& presets) = 0;
   ///@}
-
-  /// How many times the calling thread has read from a SoundFont file. Lets tests prove that the
-  /// audio thread never does.
-  static std::uint64_t SoundFontReadsOnThisThread();
 };
 
 /// Makes a synthesizer on a thread of its own and hands it out once it is ready. The state is

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "oru/platform/mouse_internal.h"
 #include "oru/platform/system_cursor_internal.h"
 
 namespace oru {

@@ -1,10 +1,11 @@
 /// \file
 /// The pointer: its position in a window's client coordinates and the system cursor's show counter
-/// (the GetCursorPos, ScreenToClient and ShowCursor services over SDL).
+/// (the GetCursorPos, ScreenToClient and ShowCursor services). The counter is kept here; the back
+/// end (SDL, or Win32's own cursor services) reads the position and shows or hides the cursor.
 ///
 /// The system cursor is shown while the counter is 0 or more; ShowCursor(true) adds one and
 /// ShowCursor(false) takes one away, so every hide needs its own show. The counter starts at 0.
-/// Call ShowCursor on the primary thread (the one that owns SDL video).
+/// Call ShowCursor on the primary thread (the one that owns the windows).
 #pragma once
 
 #include "oru/platform/messages.h"
@@ -26,13 +27,5 @@ int ShowCursor(bool show);
 
 /// True while the show counter is 0 or more.
 bool IsSystemCursorShown();
-
-///@{
-/// Test seams: a source of pointer positions in place of SDL (null restores SDL), and a reset of
-/// the show counter to 0.
-using CursorPosSource = bool (*)(Point* position);
-CursorPosSource SetCursorPosSource(CursorPosSource source);
-void ResetCursorCounterForTesting();
-///@}
 
 }  // namespace oru

@@ -1,6 +1,7 @@
 /// \file
-/// Native windows over SDL: window classes, creation, default processing, showing and size limits.
-/// Only the primary thread calls these, except CanvasOf and Canvas::Show (canvas.h).
+/// Native windows: window classes, creation, default processing, showing and size limits, over
+/// SDL on Linux and over USER and GDI on Windows. Only the primary thread calls these, except
+/// CanvasOf and Canvas::Show (canvas.h).
 ///
 ///   oru::RegisterWindowClass("ORUCLASS", &Proc);
 ///   WindowHandle w = oru::CreateNativeWindow("ORUCLASS", "Caption", oru::WS_OVERLAPPEDWINDOW,
@@ -10,8 +11,10 @@
 ///
 /// While CreateNativeWindow runs, the procedure already receives WM_GETMINMAXINFO, WM_CREATE and
 /// WM_SIZE for the new handle, before the caller knows it. Each window owns a 640 by 480 canvas
-/// (canvas.h) shown through an SDL renderer and a streaming texture; the canvas is scaled into the
-/// client area, which keeps working when the window later covers the whole display. Sizes here
+/// (canvas.h) that the back end scales into the client area (SDL through a renderer and a
+/// streaming texture, Win32 from a DIB section), which keeps working when the window later covers
+/// the whole display. A back end must deliver those three messages during creation and show the
+/// canvas on PresentCanvas. Sizes here
 /// are client sizes: the frame belongs to the window manager.
 ///
 /// A destroyed window's handle stays unique for the rest of the run (it is never reused), so a
@@ -21,6 +24,8 @@
 #include <cstdint>
 
 #include "oru/platform/messages.h"
+
+#include "oru/platform/windows_names_push.h"
 
 namespace oru {
 
@@ -54,8 +59,8 @@ enum ShowCommand : int {
 /// already registered.
 bool RegisterWindowClass(const char* className, WindowProc proc);
 
-/// Creates a hidden window of a registered class. Returns null when the class is unknown, SDL
-/// cannot make the window, or the procedure answers WM_CREATE with -1. The caption is UTF-8.
+/// Creates a hidden window of a registered class. Returns null when the class is unknown, the
+/// system cannot make the window, or the procedure answers WM_CREATE with -1. The caption is UTF-8.
 WindowHandle CreateNativeWindow(const char* className, const char* caption, std::uint32_t style,
                                 int x, int y, int width, int height);
 
@@ -72,6 +77,27 @@ MessageResult DefWindowProc(WindowHandle window, unsigned message, WParam wParam
 
 /// Calls the window's procedure at once. Returns 0 for a window that is not open.
 MessageResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+
+///@{
+/// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+/// that a program which includes it, before or after this header, still reaches them.
+inline MessageResult DefWindowProcA(WindowHandle window, unsigned message, WParam wParam,
+                                    LParam lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+inline MessageResult DefWindowProcW(WindowHandle window, unsigned message, WParam wParam,
+                                    LParam lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+inline MessageResult SendMessageA(WindowHandle window, unsigned message, WParam wParam,
+                                  LParam lParam) {
+  return SendMessage(window, message, wParam, lParam);
+}
+inline MessageResult SendMessageW(WindowHandle window, unsigned message, WParam wParam,
+                                  LParam lParam) {
+  return SendMessage(window, message, wParam, lParam);
+}
+///@}
 
 /// Shows, hides, maximises (within the size limits the window gives in WM_GETMINMAXINFO),
 /// minimises or restores the window.
@@ -115,13 +141,17 @@ WindowHandle MainNativeWindow();
 /// canvas changed.
 void PresentCanvas(WindowHandle window, bool whole);
 
-/// Starts SDL's event and video services once. Returns false when SDL cannot start video, and
-/// also when it could only fall back to a driver that shows nothing ("offscreen", "dummy") that
-/// SDL_VIDEODRIVER did not ask for: no DISPLAY, a display that does not answer. Headless runs
-/// (tests, benchmarks) ask for the dummy driver.
+/// Starts the system's event and video services once, and makes the calling thread the primary
+/// thread. Returns false when windows cannot be shown. Over SDL that is when SDL cannot start
+/// video, and also when it could only fall back to a driver that shows nothing ("offscreen",
+/// "dummy") that SDL_VIDEODRIVER did not ask for: no DISPLAY, a display that does not answer;
+/// headless runs (tests, benchmarks) ask for the dummy driver. On Win32 it only readies the
+/// thread's message queue and always succeeds.
 bool StartVideo();
 
 /// Why the last StartVideo failed, one line without a full stop ("" when it did not fail).
 const char* VideoStartFailure();
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

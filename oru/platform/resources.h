@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// An embedded resource: bytes registered under a name and a type.
@@ -48,4 +50,23 @@ inline constexpr unsigned kStringCaption = 1;
 /// copies nothing and returns 0 (with bufferSize 1 the buffer becomes "").
 int LoadString(unsigned id, char* buffer, int bufferSize);
 
+///@{
+/// The calls above under the A and W names that the macros of <windows.h> make of theirs, so
+/// that a program which includes it, before or after this header, still reaches them.
+inline const Resource* FindResourceA(const char* name, const char* type) {
+  return FindResource(name, type);
+}
+inline const Resource* FindResourceW(const char* name, const char* type) {
+  return FindResource(name, type);
+}
+inline int LoadStringA(unsigned id, char* buffer, int bufferSize) {
+  return LoadString(id, buffer, bufferSize);
+}
+inline int LoadStringW(unsigned id, char* buffer, int bufferSize) {
+  return LoadString(id, buffer, bufferSize);
+}
+///@}
+
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

@@ -1,13 +1,20 @@
 /// \file
 /// Native palettes: the platform's palette entry, the palette object itself (a plain 256-entry
 /// table here, as Linux has no palette service) and the stock default palette, whose 20 static
-/// system colours every 8-bit display reserves, 10 at the bottom and 10 at the top.
+/// system colours every 8-bit display reserves, 10 at the bottom and 10 at the top; and Rgb, which
+/// makes the colour values drawing takes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 namespace oru {
+
+/// A colour value as drawing, meters and the score display take it: 0x00BBGGRR, red in the low
+/// byte. Rgb(255, 0, 0) is red, 0x0000FF.
+constexpr std::uint32_t Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16;
+}
 
 /// A native palette entry, in the platform's order (red first).
 struct PaletteEntry {

@@ -20,15 +20,12 @@
 /// fails and Loading says why, so callers wait for it without blocking (the sequencer holds its
 /// song at the start meanwhile). Prepare starts that load, and names the presets a song will use
 /// so that their samples are loaded before it plays; a channel at its default program (the piano,
-/// drum kit 0 on channel 10) stays silent unless that is named. Tests substitute a MidiRecorder,
-/// either for one MidiOut (MidiOut(&recorder) or SetBackend) or for every MidiOut made afterwards
-/// (SetDefaultBackend), and read back what was opened, reset, closed and sent:
+/// drum kit 0 on channel 10) stays silent unless that is named. Another backend can stand in,
+/// either for one MidiOut (MidiOut(&backend) or SetBackend) or for every MidiOut made afterwards
+/// (SetDefaultBackend):
 ///
-///   oru::MidiRecorder recorder;
-///   oru::MidiBackend* previous = oru::MidiOut::SetDefaultBackend(&recorder);
-///   ... run the code under test ...
-///   std::vector<std::uint32_t> words = recorder.ShortMessages();
-///   std::vector<oru::MidiRecord> all = recorder.Records();
+///   oru::MidiBackend* previous = oru::MidiOut::SetDefaultBackend(&myBackend);
+///   ... every MidiOut made now opens its devices on myBackend ...
 ///   oru::MidiOut::SetDefaultBackend(previous);
 ///
 /// Threads: MidiOut has no lock of its own. Sending may happen on a timer thread while opening
@@ -40,7 +37,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -223,50 +219,6 @@ class SynthMidiBackend : public MidiBackend {
 
  private:
   MidiSynthLoader* loader_;
-};
-
-/// What a MidiRecorder saw.
-struct MidiRecord {
-  /// Which call was recorded.
-  enum Kind { kOpen, kClose, kReset, kShort, kLong };
-  /// Which call was recorded.
-  Kind kind;
-  int deviceId;                     ///< the port's device
-  std::uint32_t message;            ///< kShort: the packed word as sent
-  std::vector<std::uint8_t> bytes;  ///< kLong: every byte, 0xF0 included
-  /// Every field equal.
-  bool operator==(const MidiRecord&) const = default;
-};
-
-/// A backend for tests: every device opens (unless told otherwise) and every call is recorded.
-/// Safe to use from several threads; read it with Records() or ShortMessages().
-class MidiRecorder : public MidiBackend {
- public:
-  std::unique_ptr<MidiPort> Open(int deviceId) override;
-  bool DeviceName(int deviceId, char* name, std::size_t size) override;
-
-  ///@{
-  /// While set, Open fails (and records nothing).
-  void SetOpenFails(bool fails);
-  void Prepare(int deviceId, std::span<const MidiPreset> presets) override;
-  /// Every preset handed to Prepare, in order.
-  std::vector<MidiPreset> PreparedPresets() const;
-  std::vector<MidiRecord> Records() const;
-  /// Only the words of kShort records, in order.
-  std::vector<std::uint32_t> ShortMessages() const;
-  /// Number of records; useful to wait on from another thread.
-  std::size_t Count() const;
-  void Clear();
-  ///@}
-
- private:
-  friend class RecordingPort;
-  void Add(MidiRecord record);
-
-  mutable std::mutex mutex_;
-  std::vector<MidiRecord> records_;
-  std::vector<MidiPreset> prepared_;
-  bool openFails_ = false;
 };
 
 }  // namespace oru

@@ -33,7 +33,7 @@
 /// stopping flag makes ticks that arrive during a stop end at once.
 ///
 /// Tests drive the sequencer without real time: they hand it a MidiTickSource whose ticks they
-/// deliver by hand, and a MidiRecorder as its device backend.
+/// deliver by hand, and a MidiBackend of their own that records what is sent.
 #pragma once
 
 #include <array>
@@ -44,6 +44,8 @@
 #include "oru/shell/interval_timer.h"
 #include "oru/sound/midi_out.h"
 #include "oru/sound/midi_song.h"
+
+#include "oru/platform/windows_names_push.h"
 
 namespace oru {
 
@@ -105,6 +107,10 @@ class MidiSequencer {
   bool Load(const char* name, const char* type);
   /// The same with a file image already in memory.
   bool LoadImage(std::span<const std::uint8_t> image);
+  /// LoadImage under the A and W names the macros of <windows.h> make of it, so that a
+  /// program which includes it, before or after this header, still reaches it.
+  bool LoadImageA(std::span<const std::uint8_t> image) { return LoadImage(image); }
+  bool LoadImageW(std::span<const std::uint8_t> image) { return LoadImage(image); }
   /// Starts readying the default device in the background; returns at once.
   void Prepare();
   /// False when no song is loaded; otherwise stops and forgets the song.
@@ -218,3 +224,5 @@ class MidiSequencer {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

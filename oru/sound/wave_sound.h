@@ -29,6 +29,8 @@
 #include "oru/platform/messages.h"
 #include "oru/platform/voice_device.h"
 
+#include "oru/platform/windows_names_push.h"
+
 namespace oru {
 
 /// A sound loaded from a WAVE file, played on up to kVoicesPerSound voices at once.
@@ -62,6 +64,10 @@ class WaveSound {
   bool LoadFile(const char* name);
   /// The same from bytes in memory; the image is copied.
   bool LoadImage(const std::uint8_t* bytes, std::size_t size);
+  /// LoadImage under the A and W names the macros of <windows.h> make of it, so that a
+  /// program which includes it, before or after this header, still reaches it.
+  bool LoadImageA(const std::uint8_t* bytes, std::size_t size) { return LoadImage(bytes, size); }
+  bool LoadImageW(const std::uint8_t* bytes, std::size_t size) { return LoadImage(bytes, size); }
   ///@}
 
   ///@{
@@ -109,3 +115,5 @@ class WaveSound {
 };
 
 }  // namespace oru
+
+#include "oru/platform/windows_names_pop.h"

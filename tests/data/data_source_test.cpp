@@ -8,7 +8,7 @@
 #include <string>
 
 #include "oru/data/last_error.h"
-#include "oru/data/whole_file.h"
+#include "oru/data/whole_file_internal.h"
 #include "oru/platform/resources.h"
 #include "tests/data/pack_test_util.h"
 #include "tests/support/test_system.h"

@@ -14,10 +14,11 @@
 
 #include "game/gmain.h"
 #include "oru/platform/clock.h"
-#include "oru/platform/event_loop.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
+#include "oru/platform/message_queue_internal.h"
 #include "oru/sound/midi_out.h"
+#include "tests/support/midi_recorder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace brellow {

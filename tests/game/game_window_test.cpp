@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "oru/platform/fake_display.h"
 #include "oru/platform/native_window.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/fake_display.h"
 
 namespace brellow {
 

@@ -11,7 +11,7 @@
 
 #include "oru/data/last_error.h"
 #include "oru/data/pack_file.h"
-#include "oru/data/whole_file.h"
+#include "oru/data/whole_file_internal.h"
 #include "oru/graphics/surface.h"
 #include "oru/platform/resources.h"
 #include "tests/graphics/bmp_test_util.h"

@@ -8,9 +8,9 @@
 
 #include "oru/graphics/screen_surface.h"
 #include "oru/platform/canvas.h"
-#include "oru/platform/fake_display.h"
 #include "oru/platform/native_window.h"
 #include "tests/support/fake_canvas.h"
+#include "tests/support/fake_display.h"
 
 namespace oru {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oru/platform/joystick.h"
+#include "oru/platform/joystick_store_internal.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
 #include "tests/support/wait_for.h"

@@ -7,7 +7,7 @@
 
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
-#include "oru/platform/mouse.h"
+#include "oru/platform/mouse_internal.h"
 
 namespace oru {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oru/platform/joystick.h"
+#include "oru/platform/joystick_store_internal.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
 

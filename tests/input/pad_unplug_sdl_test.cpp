@@ -6,6 +6,7 @@
 #include "oru/input/pad.h"
 #include "oru/platform/event_loop.h"
 #include "oru/platform/joystick.h"
+#include "oru/platform/joystick_store_internal.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
 

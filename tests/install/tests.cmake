@@ -3,7 +3,8 @@ add_test(NAME cli_game_options
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_test.sh $<TARGET_FILE:brellow-didovez> $<TARGET_FILE:oru>)
 set_tests_properties(cli_game_options PROPERTIES TIMEOUT 300)
 
-# Internal headers are left out of the install: no public one may include them.
+# Internal headers are left out of the install: no public one may include them, and test hooks
+# and doubles live in those or in tests/support/, never in a public one.
 add_test(NAME public_headers_include_no_internal
          COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR}/oru
                  -P ${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake)

@@ -1,5 +1,5 @@
 // The pointer position source and the system cursor's show counter.
-#include "oru/platform/mouse.h"
+#include "oru/platform/mouse_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "oru/platform/event_loop.h"
+#include "oru/platform/message_queue_internal.h"
 #include "oru/platform/threads.h"
 #include "tests/support/test_system.h"
 

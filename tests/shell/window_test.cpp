@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "oru/platform/event_loop.h"
+#include "oru/platform/message_queue_internal.h"
 #include "oru/platform/native_window.h"
 #include "oru/shell/application.h"
 #include "oru/shell/window_registry_internal.h"

@@ -11,6 +11,7 @@
 
 #include "oru/platform/audio_device.h"
 #include "oru/platform/midi_synth.h"
+#include "tests/support/midi_recorder.h"
 
 namespace oru {
 namespace {

@@ -16,6 +16,7 @@
 #include "oru/platform/resources.h"
 #include "oru/sound/midi_presets_internal.h"
 #include "tests/sound/midi_file_builder.h"
+#include "tests/support/midi_recorder.h"
 #include "tests/support/wait_for.h"
 
 namespace oru {

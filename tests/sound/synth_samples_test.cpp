@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "oru/platform/audio_device.h"
-#include "oru/platform/midi_synth.h"
+#include "oru/platform/midi_synth_internal.h"
 #include "oru/sound/midi_presets_internal.h"
 #include "tests/sound/midi_file_builder.h"
 #include "tests/support/wait_for.h"
@@ -36,7 +36,7 @@ class AudioThread {
             blocks_.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
-          reads_ = MidiSynth::SoundFontReadsOnThisThread();
+          reads_ = SoundFontReadsOnThisThread();
         }) {}
   ~AudioThread() { Join(); }
   // Waits until a few more blocks have been mixed, so that everything sent before is applied.
@@ -84,9 +84,9 @@ TEST(SynthSamples, TheAudioThreadNeverReadsTheSoundFont) {
 
   AudioThread audio(mixer);
   // Warming reads the samples here, on the loading thread, while the mixer keeps running.
-  const std::uint64_t before = MidiSynth::SoundFontReadsOnThisThread();
+  const std::uint64_t before = SoundFontReadsOnThisThread();
   EXPECT_EQ(synth->Warm(presets), static_cast<int>(presets.size()));
-  EXPECT_GT(MidiSynth::SoundFontReadsOnThisThread(), before);
+  EXPECT_GT(SoundFontReadsOnThisThread(), before);
 
   // Three loops of the song: a reset, the program changes and notes on every channel.
   for (int loop = 0; loop < 3; ++loop) {
@@ -162,7 +162,7 @@ TEST_P(SynthDefaultPrograms, ANoteSoundsWithoutLoadingWhileRendering) {
   for (int loop = 0; loop < 3; ++loop) {
     SCOPED_TRACE(loop);
     SendSong(*synth, song);
-    const std::uint64_t before = MidiSynth::SoundFontReadsOnThisThread();
+    const std::uint64_t before = SoundFontReadsOnThisThread();
     std::fill(out.begin(), out.end(), 0.0f);
     synth->Render(out.data(), 4410);
     float peak = 0.0f;
@@ -170,7 +170,7 @@ TEST_P(SynthDefaultPrograms, ANoteSoundsWithoutLoadingWhileRendering) {
     EXPECT_GT(peak, 0.01f);
     ASSERT_TRUE(synth->Reset());
     for (int i = 0; i < 20; ++i) synth->Render(out.data(), 4410);  // the release dies away
-    EXPECT_EQ(MidiSynth::SoundFontReadsOnThisThread(), before);
+    EXPECT_EQ(SoundFontReadsOnThisThread(), before);
   }
 }
 

@@ -3,7 +3,7 @@
 // with an empty message queue so no message leaks from one test into the next.
 #pragma once
 
-#include "oru/platform/event_loop.h"
+#include "oru/platform/message_queue_internal.h"
 #include "oru/shell/window.h"
 
 namespace oru {

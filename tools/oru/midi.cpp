@@ -36,9 +36,19 @@ bool ParseInt(const std::string& text, int& value) {
   return true;
 }
 
+// A backend with no devices: dump loads a song as the sequencer does and never plays it.
+class NoMidiDevices : public MidiBackend {
+ public:
+  std::unique_ptr<MidiPort> Open(int) override { return nullptr; }
+  bool DeviceName(int, char* name, std::size_t size) override {
+    if (size != 0) name[0] = '\0';
+    return false;
+  }
+};
+
 int Dump(const std::string& file) {
   // The song is loaded exactly as the sequencer loads it; no device is opened.
-  MidiRecorder nowhere;
+  NoMidiDevices nowhere;
   MidiSequencer sequencer(&nowhere);
   if (!sequencer.Load(file.c_str(), nullptr)) return Fail("midi", file, LastError());
   const MidiSong& song = sequencer.Song();

@@ -54,6 +54,7 @@
 #include <utility>
 
 #include "oru/platform/audio_device.h"
+#include "oru/platform/midi_synth_internal.h"
 #include "oru/platform/thread_data_internal.h"
 
 namespace oru {
@@ -436,7 +437,7 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(AudioMixer* mixer, const char* soun
   return result;
 }
 
-std::uint64_t MidiSynth::SoundFontReadsOnThisThread() { return soundFontReads; }
+std::uint64_t SoundFontReadsOnThisThread() { return soundFontReads; }
 
 // ---- the loader ----
 

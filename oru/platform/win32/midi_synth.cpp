@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "oru/platform/audio_mixer.h"
-#include "oru/platform/midi_synth.h"
+#include "oru/platform/midi_synth_internal.h"
 #include "oru/platform/process.h"
 #include "oru/platform/win32/system_midi_internal.h"
 
@@ -142,7 +142,7 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(AudioMixer* mixer, const char* soun
   return nullptr;
 }
 
-std::uint64_t MidiSynth::SoundFontReadsOnThisThread() { return 0; }
+std::uint64_t SoundFontReadsOnThisThread() { return 0; }
 
 // ---- the loader: the same as on the other back end ----
 

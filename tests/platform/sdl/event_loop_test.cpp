@@ -13,6 +13,7 @@
 #include "oru/platform/canvas.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
+#include "oru/platform/message_queue_internal.h"
 #include "oru/platform/native_window.h"
 #include "oru/platform/sdl/sdl_events_internal.h"
 

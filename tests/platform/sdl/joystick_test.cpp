@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "oru/platform/event_loop.h"
+#include "oru/platform/joystick_store_internal.h"
 
 namespace oru {
 namespace {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "oru/platform/joystick_store_internal.h"
 #include "oru/platform/win32/joystick_internal.h"
 #include "tests/support/wait_for.h"
 

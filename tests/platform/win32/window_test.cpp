@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "oru/platform/canvas.h"
-#include "oru/platform/event_loop.h"
 #include "oru/platform/keys.h"
 #include "oru/platform/keystate.h"
+#include "oru/platform/message_queue_internal.h"
 #include "oru/platform/native_window.h"
 #include "oru/platform/periodic_timer.h"
 #include "oru/platform/win32/win32_window_internal.h"

@@ -1,10 +1,9 @@
-/// \file
-/// FakeDisplay: the display the tests put behind the factory in place of a back end. Surfaces
-/// stay in memory as in the base class.
-///
-///   auto fake = std::make_unique<FakeDisplay>();
-///   fake->failing = FakeDisplay::kBackBuffer;    // CreatePrimary makes no back buffer
-///   fake->SetDisplayMode(640, 480, 8);           // fake->calls: {"mode 640x480x8"}
+// FakeDisplay: the display the tests put behind the factory in place of a back end. Surfaces
+// stay in memory as in the base class.
+//
+//   auto fake = std::make_unique<FakeDisplay>();
+//   fake->failing = FakeDisplay::kBackBuffer;    // CreatePrimary makes no back buffer
+//   fake->SetDisplayMode(640, 480, 8);           // fake->calls: {"mode 640x480x8"}
 #pragma once
 
 #include <memory>

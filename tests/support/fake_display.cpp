@@ -1,5 +1,5 @@
 // FakeDisplay: the test display, which records its calls and fails the steps it is told to.
-#include "oru/platform/fake_display.h"
+#include "tests/support/fake_display.h"
 
 #include <string>
 
