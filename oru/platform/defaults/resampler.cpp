@@ -1,4 +1,6 @@
-// Sample-rate conversion without libsamplerate: a Kaiser-windowed sinc filter of our own.
+// The default sample-rate conversion: a Kaiser-windowed sinc filter of our own, for a back end
+// without a converter library (the Windows one; the SDL one replaces this file with
+// libsamplerate's).
 //
 // DirectSound plays every sound at its own rate, so the Windows back end converts only where a
 // caller asks for another rate explicitly (a mixer of a tool's or test's own). The filter keeps
@@ -60,12 +62,6 @@ const std::vector<double>& Kernel() {
 }
 
 }  // namespace
-
-std::uint64_t ConvertedFrames(std::uint64_t frames, int inRate, int outRate) {
-  if (inRate <= 0 || outRate <= 0) return 0;
-  return std::max<std::uint64_t>(
-      1, frames * static_cast<std::uint64_t>(outRate) / static_cast<std::uint64_t>(inRate));
-}
 
 bool CanResample(int inRate, int outRate) {
   if (inRate <= 0 || outRate <= 0) return false;
