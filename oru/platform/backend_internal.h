@@ -11,7 +11,7 @@
 // Internal: it names the portable code's own internal types (WindowRecord, WindowCanvas) and
 // the hooks it calls, none of which the library's users see, so it is never installed.
 //
-// The list is checked: the test backend_contract (tests/platform/tests.cmake) compares the
+// The list is checked: the test backend_contract (tests/platform/contract.cmake) compares the
 // oru:: functions the back end's object files define with the lines below that start with
 // "// * ", and fails naming any that differ. Keep one name a line there; the text after the
 // colon is free.
@@ -152,15 +152,19 @@ void SystemSleepMs(std::uint32_t ms);
 
 // ---- Sound device and resampling (audio_device.h, resampler.h) -------------------------------
 // The portable AudioMixer mixes float stereo; the back end opens the device and, where it
-// mixes in software, runs the mixer from its audio callback. ConvertedFrames is portable
-// (resampler.cpp); the default converter (defaults/resampler.cpp) is a windowed-sinc filter.
+// mixes in software, runs the mixer from its audio callback. Resample and ConvertedFrames are
+// portable (resampler.cpp); the default converter (defaults/resampler.cpp) is a windowed-sinc
+// filter.
 //
 // * SharedVoiceDevice: the shared device's voices, opened on the first call; null without one.
 // * SharedAudioMixer: the shared device's mixer; null without a device or where the back end
 //   does not mix.
 // * CloseSharedAudioDevice: closes the device and so ends the system's audio thread.
 // * CanResample: whether the converter takes the two rates.
-// * Resample: converts interleaved float frames into exactly ConvertedFrames frames.
+// * ConvertRate: converts frames interleaved float frames between two different rates CanResample
+//   takes into exactly outFrames frames at out (zeroed beforehand); false when it fails.
+bool ConvertRate(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
+                 float* out, std::uint64_t outFrames);
 
 // ---- MIDI synthesizer (midi_synth.h) ---------------------------------------------------------
 // The portable MidiSynthLoader loads on a thread of its own and the portable sequencer sends

@@ -12,10 +12,12 @@
 #include "oru/platform/resampler.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <vector>
+
+#include "oru/platform/backend_internal.h"
 
 namespace oru {
 namespace {
@@ -69,23 +71,13 @@ bool CanResample(int inRate, int outRate) {
   return ratio >= 1.0 / kMaxRatio && ratio <= kMaxRatio;
 }
 
-bool Resample(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
-              std::vector<float>* out) {
-  if (in == nullptr || frames == 0 || channels <= 0 || !CanResample(inRate, outRate)) return false;
-  const std::uint64_t outFrames = ConvertedFrames(frames, inRate, outRate);
-  if (frames > LONG_MAX || outFrames > LONG_MAX) return false;
-  std::vector<float> converted;
+bool ConvertRate(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
+                 float* out, std::uint64_t outFrames) {
   std::vector<double> sums;
   try {
-    converted.assign(outFrames * static_cast<std::uint64_t>(channels), 0.0f);
     sums.assign(static_cast<std::size_t>(channels), 0.0);
   } catch (const std::bad_alloc&) {
     return false;
-  }
-  if (inRate == outRate) {
-    std::copy(in, in + frames * static_cast<std::uint64_t>(channels), converted.begin());
-    out->swap(converted);
-    return true;
   }
   const std::vector<double>& kernel = Kernel();
   // The filter's cut-off in cycles per input frame, and how many input frames one zero
@@ -111,11 +103,10 @@ bool Resample(const float* in, std::uint64_t frames, int channels, int inRate, i
           in + static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(channels);
       for (int c = 0; c < channels; ++c) sums[static_cast<std::size_t>(c)] += weight * frame[c];
     }
-    float* o = converted.data() + n * static_cast<std::uint64_t>(channels);
+    float* o = out + n * static_cast<std::uint64_t>(channels);
     for (int c = 0; c < channels; ++c)
       o[c] = static_cast<float>(sums[static_cast<std::size_t>(c)] * scale);
   }
-  out->swap(converted);
   return true;
 }
 
