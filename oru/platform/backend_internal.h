@@ -22,6 +22,7 @@
 #include "oru/platform/audio_device.h"
 #include "oru/platform/clock.h"
 #include "oru/platform/display.h"
+#include "oru/platform/display_internal.h"
 #include "oru/platform/draw_context.h"
 #include "oru/platform/event_loop.h"
 #include "oru/platform/files.h"
@@ -72,9 +73,11 @@ namespace oru {
 // * GetActiveWindow: the focused window, else the oldest open one, else null.
 
 // ---- Display and full screen (display.h) -----------------------------------------------------
-// The portable Display keeps the surfaces, palette and lost state; the back end's derived
-// Display takes the window over and shows the primary surface through its hooks (OnShown,
-// CanRestore, AllowLock).
+// The portable Display keeps the surfaces, palette and lost state, and WindowFullScreen
+// (display_internal.h) makes the game's window cover the screen: the order of taking it over and
+// giving it back, the mode, the surfaces lost while it is minimised or inactive. The back end
+// derives from it and fills in its hooks with the system's window calls (CoverScreen,
+// UncoverScreen, ScaleWholeNumbers), sending its window events to WindowActivated.
 //
 // * CreateSystemDisplay: the system's full-screen display, or null when there is none.
 
@@ -101,9 +104,10 @@ void SystemSleepMs(std::uint32_t ms);
 
 // ---- Threads and timers (threads.h, periodic_timer.h, thread_data_internal.h) ----------------
 // The library's thread ids and the timers' event ids are portable (thread_ids.cpp,
-// ids_internal.h). The default registry (defaults/thread_registry.cpp) starts threads as
-// std::threads and joins them in WaitForThread; the default timer (defaults/periodic_timer.cpp) runs each timer on a
-// std::thread of its own; a back end with a system timer service replaces the file.
+// ids_internal.h). The defaults run on the standard library: the thread registry
+// (defaults/thread_registry.cpp) starts std::threads and joins them in WaitForThread, the timer
+// (defaults/periodic_timer.cpp) runs each timer on a std::thread of its own. A back end whose
+// system joins threads otherwise, or has a timer service, replaces the file.
 //
 // * CreateThread: starts a thread at once; its id, or 0.
 // * WaitForThread: waits for a thread's end with a timeout; see threads.h for the ids it takes.
@@ -112,7 +116,7 @@ void SystemSleepMs(std::uint32_t ms);
 //   thread the platform starts calls it last.
 // * PeriodicTimer::PeriodicTimer: an idle timer.
 // * PeriodicTimer::~PeriodicTimer: stops; must work from inside the timer's own tick.
-// * PeriodicTimer::Start: a new event every periodMs from now, with a new id from NextTimerEventId.
+// * PeriodicTimer::Start: a new event every periodMs from now, its id from NextTimerEventId.
 // * PeriodicTimer::Stop: no tick starts after it returns; never waits for the timer thread.
 // * PeriodicTimer::Id: the running event's id, 0 when none runs.
 // * PeriodicTimer::SetTimeCritical: the timer thread calls RaiseThreadPriority once, on its next
