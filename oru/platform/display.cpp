@@ -162,6 +162,58 @@ int Display::RestoreDisplayMode() {
   return 1;
 }
 
+// ---- WindowFullScreen ------------------------------------------------------------------------
+
+WindowFullScreen::~WindowFullScreen() {
+  // Process exit: the system's window services may be gone already, so only the events' target
+  // is dropped.
+  if (current == this) current = nullptr;
+}
+
+int WindowFullScreen::SetCooperativeLevel(WindowHandle window, int flags) {
+  if (flags != kExclusiveFullScreen) {
+    if (!Taken()) return 1;
+    // The back end's event hook stays installed (it may be needed again, and at exit the hook
+    // list may already be gone); it ignores events while no display has a window taken.
+    if (current == this) current = nullptr;
+    UncoverScreen(TakenWindow());
+    return Display::SetCooperativeLevel(window, flags);
+  }
+  if (!CoverScreen(window)) return 0;
+  minimised_ = false;
+  current = this;
+  return Display::SetCooperativeLevel(window, flags);
+}
+
+int WindowFullScreen::SetDisplayMode(int width, int height, int bits) {
+  if (!Taken() || bits != 8 || !ScaleWholeNumbers(TakenWindow(), width, height, true)) return 0;
+  modeWindow_ = TakenWindow();
+  return Display::SetDisplayMode(width, height, bits);
+}
+
+int WindowFullScreen::RestoreDisplayMode() {
+  ScaleWholeNumbers(modeWindow_, ModeWidth(), ModeHeight(), false);
+  modeWindow_ = nullptr;
+  return Display::RestoreDisplayMode();
+}
+
+void WindowFullScreen::OnShown(const DisplaySurface& primary, const Rect& rect) {
+  ShowPictureOnCanvas(TakenWindow(), primary, rect);
+}
+
+void WindowFullScreen::WindowActivated(WindowHandle window, bool active, bool minimised) {
+  WindowFullScreen* self = current;
+  if (!self || window == nullptr || window != self->TakenWindow()) return;
+  if (minimised) {
+    self->minimised_ = true;
+    self->MarkLost();
+  } else if (!active) {
+    self->MarkLost();
+  } else {
+    self->minimised_ = false;
+  }
+}
+
 std::unique_ptr<DisplaySurface> Display::CreatePrimary(int backBufferCount) {
   if (modeWidth_ <= 0 || modeHeight_ <= 0) return nullptr;
   auto primary =

@@ -1,10 +1,11 @@
 // What Windows makes of a name, answered the same on every system: the pack format checks its
 // stored names with it so a pack extracts alike everywhere, and the Win32 back end refuses such
-// names as new files.
+// names as new files. And the temporary names both back ends make beside a file.
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "oru/platform/file_names_internal.h"
 #include "oru/platform/files.h"
 
 namespace oru {
@@ -39,6 +40,17 @@ std::string WindowsDeviceName(std::string_view part) {
       number == "\xC2\xB2" || number == "\xC2\xB3")
     return std::string(stem);
   return "";
+}
+
+std::string TemporaryStem(const std::string& folder, std::string base, std::size_t longestPart) {
+  // The "." and ".tmp-" and six letters add 12; a long name is cut between UTF-8 characters.
+  const std::size_t longestBase = longestPart - 12;
+  if (base.size() > longestBase) {
+    std::size_t keep = longestBase;
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    base.resize(keep);
+  }
+  return folder + "." + base + ".tmp-";
 }
 
 }  // namespace oru

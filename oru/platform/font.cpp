@@ -1,6 +1,10 @@
-// The parts of fonts every back end shares: the library's text font, a context's default, and
-// UTF-8 decoding (code page 932 is in cp932.cpp).
+// The parts of fonts every back end shares: the library's text font, a context's default, the
+// cell-height rules, and UTF-8 decoding (code page 932 is in cp932.cpp).
 #include "oru/platform/font.h"
+
+#include <algorithm>
+
+#include "oru/platform/font_cell_internal.h"
 
 namespace oru {
 
@@ -12,6 +16,23 @@ FontParams LightModernFont(int height) {
   params.pitchAndFamily = 48;
   return params;
 }
+
+int RequestedCellHeight(const FontParams& params) {
+  return params.height == 0 ? 16 : params.height;
+}
+
+void FitToCellHeight(int height, int* ascent, int* descent) {
+  if (height <= 0) return;
+  *ascent = std::min(*ascent, height);
+  *descent = height - *ascent;
+}
+
+// The face is shared from the back end's cache and never released.
+Font::~Font() = default;
+
+bool Font::HasFace() const { return face_ != nullptr; }
+
+int Font::CellHeight() const { return face_ != nullptr ? ascent_ + descent_ : 0; }
 
 Font* Font::Default() {
   // Made once and never destroyed: contexts may draw with it while statics are torn down.

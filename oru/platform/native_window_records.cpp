@@ -35,6 +35,20 @@ MessageResult SendMessage(WindowHandle window, unsigned message, WParam wParam, 
   return w->proc(window, message, wParam, lParam);
 }
 
+WindowHandle AnnounceCreatedWindow(WindowHandle window) {
+  if (SendMessage(window, WM_CREATE, 0, 0) == -1) {
+    DestroyNativeWindow(window);
+    return nullptr;
+  }
+  int width = 0, height = 0;
+  GetClientSize(window, &width, &height);
+  SendMessage(window, WM_SIZE, 0,
+              MakeLParam(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)));
+  return window;
+}
+
+void UpdateNativeWindow(WindowHandle window) { SendMessage(window, WM_PAINT, 0, 0); }
+
 bool IsNativeWindow(WindowHandle window) { return OpenWindowRecord(window) != nullptr; }
 
 namespace {

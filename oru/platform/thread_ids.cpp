@@ -1,8 +1,9 @@
 // The library's thread ids: small numbers of its own, never 0, the same on every system, handed out
-// as threads start or first ask.
+// as threads start or first ask; and the periodic timers' event ids.
 #include <atomic>
 #include <cstdint>
 
+#include "oru/platform/ids_internal.h"
 #include "oru/platform/thread_data_internal.h"
 #include "oru/platform/threads.h"
 
@@ -10,17 +11,14 @@ namespace oru {
 namespace {
 
 std::atomic<std::uint32_t> lastThreadId{0};
+std::atomic<std::uint32_t> lastTimerEventId{0};
 thread_local std::uint32_t currentThreadId = 0;
 
 }  // namespace
 
-std::uint32_t NextThreadId() {
-  std::uint32_t id;
-  do {
-    id = lastThreadId.fetch_add(1, std::memory_order_relaxed) + 1;
-  } while (id == 0);
-  return id;
-}
+std::uint32_t NextThreadId() { return NextNonZeroId(lastThreadId); }
+
+std::uint32_t NextTimerEventId() { return NextNonZeroId(lastTimerEventId); }
 
 void AdoptThreadId(std::uint32_t id) { currentThreadId = id; }
 

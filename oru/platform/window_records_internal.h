@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "oru/platform/canvas.h"
 #include "oru/platform/messages.h"
 #include "oru/platform/native_window.h"
 #include "oru/platform/window_canvas_internal.h"
@@ -49,6 +50,17 @@ struct WindowList {
     return it == classes.end() ? nullptr : it->second;
   }
 
+  // The start of CreateNativeWindow on every system: the procedure of className's class, null
+  // for an unknown class or when the window services cannot start (StartVideo); a width or
+  // height left to the default (kUseDefault, or not positive) becomes the canvas's.
+  WindowProc ProcForNewWindow(const char* className, int* width, int* height) {
+    const WindowProc proc = ClassProc(className);
+    if (!proc || !StartVideo()) return nullptr;
+    if (*width == kUseDefault || *width <= 0) *width = Canvas::kWidth;
+    if (*height == kUseDefault || *height <= 0) *height = Canvas::kHeight;
+    return proc;
+  }
+
   Window* Add(std::unique_ptr<Window> record) {
     std::lock_guard lock(mutex);
     record->open = true;
@@ -78,6 +90,22 @@ struct WindowList {
     w->open = false;
     w->canvas.open = false;
   }
+  // The first half of DestroyNativeWindow on every system: the procedure sees WM_DESTROY while
+  // the window is still open, then the handle names no window. False for a window that is not
+  // open or is being destroyed already (a procedure destroying its window from WM_DESTROY); the
+  // back end frees the system's window after a true.
+  bool BeginDestroy(Window* w) {
+    if (!w || w->destroying) return false;
+    w->destroying = true;
+    SendMessage(w, WM_DESTROY, 0, 0);
+    Close(w);
+    return true;
+  }
 };
+
+// The end of CreateNativeWindow on every system, once the back end has added the record and
+// made the system's window: the procedure sees WM_CREATE (an answer of -1 destroys the window
+// again and gives null), then WM_SIZE with the client size. Returns the window.
+WindowHandle AnnounceCreatedWindow(WindowHandle window);
 
 }  // namespace oru

@@ -19,30 +19,11 @@ namespace oru {
 
 namespace {
 
-class SdlDisplay : public Display {
- public:
-  ~SdlDisplay() override {
-    // Process exit: SDL may be gone already, so only the hook's target is dropped.
-    if (current == this) current = nullptr;
-  }
-
-  int SetCooperativeLevel(WindowHandle window, int flags) override {
-    if (flags != kExclusiveFullScreen) {
-      if (!taken_) return 1;
-      // The hook stays installed (it may be needed again, and at exit the hook list may
-      // already be gone); it ignores events while no display has a window taken.
-      if (current == this) current = nullptr;
-      if (SDL_Window* w = SdlWindowOf(window_)) {
-        SDL_SetWindowFullscreen(w, 0);
-        if (savedMaxWidth_ > 0 && savedMaxHeight_ > 0)
-          SDL_SetWindowMaximumSize(w, savedMaxWidth_, savedMaxHeight_);
-        SDL_SetWindowSize(w, savedWidth_, savedHeight_);
-        SDL_SetWindowPosition(w, savedX_, savedY_);
-      }
-      return Display::SetCooperativeLevel(window, flags);
-    }
+class SdlDisplay : public WindowFullScreen {
+ protected:
+  bool CoverScreen(WindowHandle window) override {
     SDL_Window* w = SdlWindowOf(window);
-    if (!w) return 0;
+    if (!w) return false;
     SDL_GetWindowPosition(w, &savedX_, &savedY_);
     SDL_GetWindowSize(w, &savedWidth_, &savedHeight_);
     // A window limited to its 640 x 480 client area cannot cover the screen; the limit comes
@@ -52,68 +33,58 @@ class SdlDisplay : public Display {
     if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       if (savedMaxWidth_ > 0 && savedMaxHeight_ > 0)
         SDL_SetWindowMaximumSize(w, savedMaxWidth_, savedMaxHeight_);
-      return 0;
+      return false;
     }
     sdlId_ = SDL_GetWindowID(w);
-    minimised_ = false;
-    current = this;
     AddEventHook(&OnEvent);
-    return Display::SetCooperativeLevel(window, flags);
+    return true;
   }
 
-  int SetDisplayMode(int width, int height, int bits) override {
-    SDL_Renderer* renderer = SdlRendererOf(window_);
-    if (!taken_ || !renderer || bits != 8) return 0;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_RenderSetLogicalSize(renderer, width, height) != 0) return 0;
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    modeWindow_ = window_;
-    return Display::SetDisplayMode(width, height, bits);
+  void UncoverScreen(WindowHandle window) override {
+    if (SDL_Window* w = SdlWindowOf(window)) {
+      SDL_SetWindowFullscreen(w, 0);
+      if (savedMaxWidth_ > 0 && savedMaxHeight_ > 0)
+        SDL_SetWindowMaximumSize(w, savedMaxWidth_, savedMaxHeight_);
+      SDL_SetWindowSize(w, savedWidth_, savedHeight_);
+      SDL_SetWindowPosition(w, savedX_, savedY_);
+    }
   }
 
-  int RestoreDisplayMode() override {
-    // The window keeps its 640 x 480 logical size; only the whole-number scaling goes.
-    if (SDL_Renderer* renderer = SdlRendererOf(modeWindow_))
-      SDL_RenderSetIntegerScale(renderer, SDL_FALSE);
-    modeWindow_ = nullptr;
-    return Display::RestoreDisplayMode();
-  }
-
-  bool CanRestore() override { return !minimised_.load(); }
-
-  // Game thread (under the owner's frame lock): the changed part of the picture goes into the
-  // window's canvas, which the primary thread shows.
-  void OnShown(const DisplaySurface& primary, const Rect& rect) override {
-    ShowPictureOnCanvas(window_, primary, rect);
+  bool ScaleWholeNumbers(WindowHandle window, int width, int height, bool on) override {
+    SDL_Renderer* renderer = SdlRendererOf(window);
+    if (!renderer) return false;
+    // Off, the window keeps its 640 x 480 logical size; only the whole-number scaling goes.
+    if (on) {
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+      if (SDL_RenderSetLogicalSize(renderer, width, height) != 0) return false;
+    }
+    SDL_RenderSetIntegerScale(renderer, on ? SDL_TRUE : SDL_FALSE);
+    return true;
   }
 
  private:
   static void OnEvent(const SDL_Event& e) {
-    SdlDisplay* self = current;
+    auto* self = static_cast<SdlDisplay*>(Current());
     if (!self || e.type != SDL_WINDOWEVENT || e.window.windowID != self->sdlId_) return;
     switch (e.window.event) {
       case SDL_WINDOWEVENT_MINIMIZED:
-        self->minimised_ = true;
-        self->MarkLost();
+        WindowActivated(self->TakenWindow(), false, true);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        self->MarkLost();
+        WindowActivated(self->TakenWindow(), false, false);
         break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        self->minimised_ = false;
+        WindowActivated(self->TakenWindow(), true, false);
         break;
       default:
         break;
     }
   }
 
-  static inline std::atomic<SdlDisplay*> current{nullptr};
   std::uint32_t sdlId_ = 0;
-  std::atomic<bool> minimised_{false};
-  WindowHandle modeWindow_ = nullptr;
   int savedX_ = 0, savedY_ = 0, savedWidth_ = 640, savedHeight_ = 480;
   int savedMaxWidth_ = 0, savedMaxHeight_ = 0;
 };

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "oru/platform/file_names_internal.h"
+
 namespace oru {
 namespace {
 
@@ -94,15 +96,6 @@ bool ExamineFile(const char* name, FileFacts& facts, LinkRule links) {
   struct statfs fs;
   if (facts.kind != FileKind::kLink && ::statfs(name, &fs) == 0) facts.pseudo = IsPseudo(fs);
   return true;
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = other.native_;
-    other.native_ = kNone;
-  }
-  return *this;
 }
 
 bool FileHandle::Examine(FileFacts& facts) const {
@@ -207,16 +200,9 @@ FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned permiss
   // A hidden name beside the target: the rename then stays inside one file system.
   const std::size_t slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A long name is shortened so the temporary's part fits where the target's does (NAME_MAX, 255
-  // bytes; the "." and ".tmp-" and six letters add 12), cut between UTF-8 characters.
-  constexpr std::size_t kLongestBase = NAME_MAX - 12;
-  if (base.size() > kLongestBase) {
-    std::size_t keep = kLongestBase;
-    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
-    base.resize(keep);
-  }
-  const std::string pattern = folder + "." + base + ".tmp-XXXXXX";
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // NAME_MAX: 255 bytes a name.
+  const std::string pattern = TemporaryStem(folder, base, NAME_MAX) + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "oru/platform/draw_context.h"
+#include "oru/platform/font_cell_internal.h"
 
 namespace oru {
 
@@ -198,7 +199,7 @@ Font::Font(const FontParams& params, Face* face) : params_(params), face_(face) 
   if (face_ == nullptr) return;
   embolden_ = params_.weight >= 700 && !face_->bold;
   FT_Face f = face_->face;
-  const int height = params_.height == 0 ? 16 : params_.height;
+  const int height = RequestedCellHeight(params_);
   if (height < 0) {
     pixelSize_ = -height;
   } else if (FT_IS_SCALABLE(f) && f->ascender - f->descender > 0) {
@@ -212,19 +213,9 @@ Font::Font(const FontParams& params, Face* face) : params_(params), face_(face) 
   ApplySize(f, pixelSize_);
   ascent_ = RoundUp26(f->size->metrics.ascender);
   descent_ = RoundUp26(-f->size->metrics.descender);
-  if (height > 0) {
-    // The em size was rounded down and the metrics up, so the sum may be a pixel off; the cell
-    // height is what was asked for, whatever the face.
-    ascent_ = std::min(ascent_, height);
-    descent_ = height - ascent_;
-  }
+  // The em size was rounded down and the metrics up, so the sum may be a pixel off.
+  FitToCellHeight(height, &ascent_, &descent_);
 }
-
-Font::~Font() = default;
-
-bool Font::HasFace() const { return face_ != nullptr; }
-
-int Font::CellHeight() const { return face_ != nullptr ? ascent_ + descent_ : 0; }
 
 Size Font::Extent(const char* text, int length) const {
   if (face_ == nullptr || text == nullptr || length <= 0) return Size{};

@@ -58,9 +58,6 @@ void EnsureRenderer(NativeWindow* w) {
   w->textureFresh = true;
 }
 
-constexpr int kDefaultWidth = Canvas::kWidth;
-constexpr int kDefaultHeight = Canvas::kHeight;
-
 using NativeWindows = WindowList<NativeWindow>;
 
 NativeWindows& Windows() { return NativeWindows::Get(); }
@@ -165,12 +162,9 @@ bool RegisterWindowClass(const char* className, WindowProc proc) {
 WindowHandle CreateNativeWindow(const char* className, const char* caption, std::uint32_t style,
                                 int x, int y, int width, int height) {
   NativeWindows& list = Windows();
-  const WindowProc proc = list.ClassProc(className);
+  const WindowProc proc = list.ProcForNewWindow(className, &width, &height);
   if (!proc) return nullptr;
-  if (!StartVideo()) return nullptr;
 
-  if (width == kUseDefault || width <= 0) width = kDefaultWidth;
-  if (height == kUseDefault || height <= 0) height = kDefaultHeight;
   if (x == kUseDefault) x = SDL_WINDOWPOS_UNDEFINED;
   if (y == kUseDefault) y = SDL_WINDOWPOS_UNDEFINED;
   std::uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -194,22 +188,12 @@ WindowHandle CreateNativeWindow(const char* className, const char* caption, std:
   list.Add(std::move(record));
 
   ApplySizeLimits(w);
-  if (SendMessage(w, WM_CREATE, 0, 0) == -1) {
-    DestroyNativeWindow(w);
-    return nullptr;
-  }
-  SDL_GetWindowSize(w->window, &width, &height);
-  SendMessage(w, WM_SIZE, 0,
-              MakeLParam(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)));
-  return w;
+  return AnnounceCreatedWindow(w);
 }
 
 bool DestroyNativeWindow(WindowHandle handle) {
   NativeWindow* w = OpenWindow(handle);
-  if (!w || w->destroying) return false;
-  w->destroying = true;
-  SendMessage(w, WM_DESTROY, 0, 0);
-  Windows().Close(w);
+  if (!Windows().BeginDestroy(w)) return false;
   {
     // A thread converting into the canvas finishes before the texture goes.
     std::lock_guard canvasLock(w->canvas.Mutex());
@@ -253,8 +237,6 @@ bool ShowNativeWindow(WindowHandle window, int showCommand) {
   if (showCommand != SW_HIDE) EnsureRenderer(w);
   return true;
 }
-
-void UpdateNativeWindow(WindowHandle window) { SendMessage(window, WM_PAINT, 0, 0); }
 
 bool SetWindowCaption(WindowHandle window, const char* caption) {
   NativeWindow* w = OpenWindow(window);

@@ -7,49 +7,26 @@
 
 #include <samplerate.h>
 
-#include <algorithm>
-#include <climits>
-#include <new>
+#include "oru/platform/backend_internal.h"
 
 namespace oru {
-
-std::uint64_t ConvertedFrames(std::uint64_t frames, int inRate, int outRate) {
-  if (inRate <= 0 || outRate <= 0) return 0;
-  return std::max<std::uint64_t>(
-      1, frames * static_cast<std::uint64_t>(outRate) / static_cast<std::uint64_t>(inRate));
-}
 
 bool CanResample(int inRate, int outRate) {
   if (inRate <= 0 || outRate <= 0) return false;
   return src_is_valid_ratio(static_cast<double>(outRate) / inRate) != 0;
 }
 
-bool Resample(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
-              std::vector<float>* out) {
-  if (in == nullptr || frames == 0 || channels <= 0 || !CanResample(inRate, outRate)) return false;
-  const std::uint64_t outFrames = ConvertedFrames(frames, inRate, outRate);
-  if (frames > LONG_MAX || outFrames > LONG_MAX) return false;
-  std::vector<float> converted;
-  try {
-    converted.assign(outFrames * static_cast<std::uint64_t>(channels), 0.0f);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (inRate == outRate) {
-    std::copy(in, in + frames * static_cast<std::uint64_t>(channels), converted.begin());
-  } else {
-    SRC_DATA data{};
-    data.data_in = in;
-    data.input_frames = static_cast<long>(frames);
-    data.data_out = converted.data();
-    data.output_frames = static_cast<long>(outFrames);
-    data.src_ratio = static_cast<double>(outRate) / inRate;
-    data.end_of_input = 1;
-    // Fewer frames than asked for leave silence at the end; the length is what the file says.
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels) != 0) return false;
-  }
-  out->swap(converted);
-  return true;
+bool ConvertRate(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
+                 float* out, std::uint64_t outFrames) {
+  SRC_DATA data{};
+  data.data_in = in;
+  data.input_frames = static_cast<long>(frames);
+  data.data_out = out;
+  data.output_frames = static_cast<long>(outFrames);
+  data.src_ratio = static_cast<double>(outRate) / inRate;
+  data.end_of_input = 1;
+  // Fewer frames than asked for leave silence at the end; the length is what the file says.
+  return src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels) == 0;
 }
 
 }  // namespace oru

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "oru/platform/file_names_internal.h"
+
 #include "oru/platform/win32/windows_internal.h"
 
 namespace oru {
@@ -204,15 +206,6 @@ bool ExamineFile(const char* name, FileFacts& facts, LinkRule links) {
   return file.Examine(facts);
 }
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = other.native_;
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
 bool FileHandle::Examine(FileFacts& facts) const {
   facts = FileFacts{};
   if (!IsOpen()) return Fail(false, ERROR_INVALID_HANDLE);
@@ -366,17 +359,9 @@ FileHandle CreateTemporaryFileBeside(const std::string& target, unsigned, std::s
   std::size_t cut = LastSeparator(target);
   cut = cut != std::string::npos ? cut + 1 : target.size() >= 2 && target[1] == ':' ? 2 : 0;
   const std::string folder = target.substr(0, cut);
-  std::string base = target.substr(cut);
-  // A long name is shortened so the temporary's part fits where the target's does (the "." and
-  // ".tmp-" and six letters add 12), cut between characters. Counted in UTF-8 bytes, which is
-  // never fewer than NTFS's UTF-16 units and is what Wine's host file system counts.
-  constexpr std::size_t kLongestBase = kLongestPart - 12;
-  if (base.size() > kLongestBase) {
-    std::size_t keep = kLongestBase;
-    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
-    base.resize(keep);
-  }
-  const std::string stem = folder + "." + base + ".tmp-";
+  // Counted in UTF-8 bytes, which is never fewer than NTFS's UTF-16 units and is what Wine's
+  // host file system counts.
+  const std::string stem = TemporaryStem(folder, target.substr(cut), kLongestPart);
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;

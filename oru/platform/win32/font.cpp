@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "oru/platform/draw_context.h"
+#include "oru/platform/font_cell_internal.h"
 #include "oru/platform/win32/font_internal.h"
 
 #include "oru/platform/win32/windows_internal.h"
@@ -258,23 +259,13 @@ std::unique_ptr<Font> Font::Create(const FontParams& params) {
 Font::Font(const FontParams& params, Face* face) : params_(params), face_(face) {
   if (face_ == nullptr) return;
   const TEXTMETRICW& metrics = face_->metrics;
-  const int height = params_.height == 0 ? 16 : params_.height;
+  const int height = RequestedCellHeight(params_);
   pixelSize_ = std::abs(height);
   ascent_ = metrics.tmAscent;
   descent_ = metrics.tmDescent;
-  if (height > 0) {
-    // GDI fits the face to the cell height, but some faces come out a pixel short or tall; the
-    // cell height is what was asked for, whatever the face, as on every back end.
-    ascent_ = std::min(ascent_, height);
-    descent_ = height - ascent_;
-  }
+  // GDI fits the face to the cell height, but some faces come out a pixel short or tall.
+  FitToCellHeight(height, &ascent_, &descent_);
 }
-
-Font::~Font() = default;
-
-bool Font::HasFace() const { return face_ != nullptr; }
-
-int Font::CellHeight() const { return face_ != nullptr ? ascent_ + descent_ : 0; }
 
 Size Font::Extent(const char* text, int length) const {
   if (face_ == nullptr || text == nullptr || length <= 0) return Size{};

@@ -35,9 +35,6 @@ struct NativeWindow : WindowRecord {
 
 namespace {
 
-constexpr int kDefaultWidth = Canvas::kWidth;
-constexpr int kDefaultHeight = Canvas::kHeight;
-
 using NativeWindows = WindowList<NativeWindow>;
 
 NativeWindows& Windows() { return NativeWindows::Get(); }
@@ -312,11 +309,8 @@ bool RegisterWindowClass(const char* className, WindowProc proc) {
 WindowHandle CreateNativeWindow(const char* className, const char* caption, std::uint32_t style,
                                 int x, int y, int width, int height) {
   NativeWindows& list = Windows();
-  const WindowProc proc = list.ClassProc(className);
+  const WindowProc proc = list.ProcForNewWindow(className, &width, &height);
   if (!proc) return nullptr;
-  if (!StartVideo()) return nullptr;
-  if (width == kUseDefault || width <= 0) width = kDefaultWidth;
-  if (height == kUseDefault || height <= 0) height = kDefaultHeight;
 
   // The library's style bits are the system's; the window is made hidden, with a frame that
   // the system draws around the client size asked for.
@@ -350,22 +344,12 @@ WindowHandle CreateNativeWindow(const char* className, const char* caption, std:
       height + frameHeight > limits.ptMaxTrackSize.y)
     SetClientSize(w, std::min<int>(width, limits.ptMaxTrackSize.x - frameWidth),
                   std::min<int>(height, limits.ptMaxTrackSize.y - frameHeight));
-  if (SendMessage(w, WM_CREATE, 0, 0) == -1) {
-    DestroyNativeWindow(w);
-    return nullptr;
-  }
-  GetClientSize(w, &width, &height);
-  SendMessage(w, WM_SIZE, 0,
-              MakeLParam(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)));
-  return w;
+  return AnnounceCreatedWindow(w);
 }
 
 bool DestroyNativeWindow(WindowHandle handle) {
   NativeWindow* w = OpenWindow(handle);
-  if (!w || w->destroying) return false;
-  w->destroying = true;
-  SendMessage(w, WM_DESTROY, 0, 0);
-  Windows().Close(w);
+  if (!Windows().BeginDestroy(w)) return false;
   SetWindowLongPtrW(w->hwnd, GWLP_USERDATA, 0);
   DestroyWindow(w->hwnd);
   {
@@ -395,8 +379,6 @@ bool ShowNativeWindow(WindowHandle window, int showCommand) {
   if (showCommand != SW_HIDE) UpdateWindow(w->hwnd);
   return true;
 }
-
-void UpdateNativeWindow(WindowHandle window) { SendMessage(window, WM_PAINT, 0, 0); }
 
 bool SetWindowCaption(WindowHandle window, const char* caption) {
   NativeWindow* w = OpenWindow(window);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "oru/platform/ids_internal.h"
 #include "oru/platform/threads.h"
 #include "oru/platform/win32/windows_internal.h"
 
@@ -25,16 +26,6 @@ struct Event {
   std::atomic<bool> alive{true};
   bool raised = false;
 };
-
-std::atomic<std::uint32_t> lastEventId{0};
-
-std::uint32_t NextEventId() {
-  std::uint32_t id;
-  do {
-    id = lastEventId.fetch_add(1, std::memory_order_relaxed) + 1;
-  } while (id == 0);
-  return id;
-}
 
 }  // namespace
 
@@ -77,7 +68,7 @@ std::uint32_t PeriodicTimer::Start(std::uint32_t periodMs, Callback callback, st
   std::lock_guard lock(state_->mutex);
   auto* event = new Event;
   event->state = state_;
-  event->id = NextEventId();
+  event->id = NextTimerEventId();
   event->callback = callback;
   event->user = user;
   timeBeginPeriod(1);

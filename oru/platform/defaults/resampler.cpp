@@ -1,4 +1,6 @@
-// Sample-rate conversion without libsamplerate: a Kaiser-windowed sinc filter of our own.
+// The default sample-rate conversion: a Kaiser-windowed sinc filter of our own, for a back end
+// without a converter library (the Windows one; the SDL one replaces this file with
+// libsamplerate's).
 //
 // DirectSound plays every sound at its own rate, so the Windows back end converts only where a
 // caller asks for another rate explicitly (a mixer of a tool's or test's own). The filter keeps
@@ -10,10 +12,12 @@
 #include "oru/platform/resampler.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <vector>
+
+#include "oru/platform/backend_internal.h"
 
 namespace oru {
 namespace {
@@ -61,35 +65,19 @@ const std::vector<double>& Kernel() {
 
 }  // namespace
 
-std::uint64_t ConvertedFrames(std::uint64_t frames, int inRate, int outRate) {
-  if (inRate <= 0 || outRate <= 0) return 0;
-  return std::max<std::uint64_t>(
-      1, frames * static_cast<std::uint64_t>(outRate) / static_cast<std::uint64_t>(inRate));
-}
-
 bool CanResample(int inRate, int outRate) {
   if (inRate <= 0 || outRate <= 0) return false;
   const double ratio = static_cast<double>(outRate) / inRate;
   return ratio >= 1.0 / kMaxRatio && ratio <= kMaxRatio;
 }
 
-bool Resample(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
-              std::vector<float>* out) {
-  if (in == nullptr || frames == 0 || channels <= 0 || !CanResample(inRate, outRate)) return false;
-  const std::uint64_t outFrames = ConvertedFrames(frames, inRate, outRate);
-  if (frames > LONG_MAX || outFrames > LONG_MAX) return false;
-  std::vector<float> converted;
+bool ConvertRate(const float* in, std::uint64_t frames, int channels, int inRate, int outRate,
+                 float* out, std::uint64_t outFrames) {
   std::vector<double> sums;
   try {
-    converted.assign(outFrames * static_cast<std::uint64_t>(channels), 0.0f);
     sums.assign(static_cast<std::size_t>(channels), 0.0);
   } catch (const std::bad_alloc&) {
     return false;
-  }
-  if (inRate == outRate) {
-    std::copy(in, in + frames * static_cast<std::uint64_t>(channels), converted.begin());
-    out->swap(converted);
-    return true;
   }
   const std::vector<double>& kernel = Kernel();
   // The filter's cut-off in cycles per input frame, and how many input frames one zero
@@ -115,11 +103,10 @@ bool Resample(const float* in, std::uint64_t frames, int channels, int inRate, i
           in + static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(channels);
       for (int c = 0; c < channels; ++c) sums[static_cast<std::size_t>(c)] += weight * frame[c];
     }
-    float* o = converted.data() + n * static_cast<std::uint64_t>(channels);
+    float* o = out + n * static_cast<std::uint64_t>(channels);
     for (int c = 0; c < channels; ++c)
       o[c] = static_cast<float>(sums[static_cast<std::size_t>(c)] * scale);
   }
-  out->swap(converted);
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The periodic timer thread.
+// The default periodic timer: a std::thread of its own per timer, ticking at absolute deadlines
+// on the steady clock. A back end with a system timer service replaces this file.
 #include "oru/platform/periodic_timer.h"
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "oru/platform/ids_internal.h"
 #include "oru/platform/thread_data_internal.h"
 #include "oru/platform/threads.h"
 
@@ -34,16 +36,6 @@ namespace {
 
 // How far behind the timer may fall and still catch up.
 constexpr std::chrono::milliseconds kCatchUpLimit{20};
-
-std::atomic<std::uint32_t> lastEventId{0};
-
-std::uint32_t NextEventId() {
-  std::uint32_t id;
-  do {
-    id = lastEventId.fetch_add(1, std::memory_order_relaxed) + 1;
-  } while (id == 0);
-  return id;
-}
 
 // Identifies the timer whose thread is running, so that the owner can tell whether it is being
 // called from inside its own tick.
@@ -120,7 +112,7 @@ std::uint32_t PeriodicTimer::Start(std::uint32_t periodMs, Callback callback, st
         return 0;
       }
     }
-    id = NextEventId();
+    id = NextTimerEventId();
     state_->period = std::chrono::milliseconds(periodMs);
     state_->callback = callback;
     state_->user = user;

@@ -1,18 +1,13 @@
-// The millisecond clock over CLOCK_MONOTONIC, and sleeps.
+// The clock's and the sleep's test seams; the back end reads the system's clock and sleeps
+// (SystemTimeMs, SystemSleepMs in backend_internal.h).
 #include "oru/platform/clock.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+
+#include "oru/platform/backend_internal.h"
 
 namespace oru {
 namespace {
-
-std::uint32_t MonotonicMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 std::atomic<ClockSource> clockSource{nullptr};
 std::atomic<SleepFunction> sleepFunction{nullptr};
@@ -21,7 +16,7 @@ std::atomic<SleepFunction> sleepFunction{nullptr};
 
 std::uint32_t TimeGetTime() {
   ClockSource source = clockSource.load(std::memory_order_acquire);
-  return source ? source() : MonotonicMs();
+  return source ? source() : SystemTimeMs();
 }
 
 ClockSource SetClockSource(ClockSource source) {
@@ -33,10 +28,7 @@ void SleepMs(std::uint32_t ms) {
     sleep(ms);
     return;
   }
-  if (ms == 0)
-    std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  SystemSleepMs(ms);
 }
 
 SleepFunction SetSleepFunction(SleepFunction sleep) {
