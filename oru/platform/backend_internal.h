@@ -176,7 +176,8 @@ bool ConvertRate(const float* in, std::uint64_t frames, int channels, int inRate
 //
 // * MidiSynth::Create: the system's synthesizer (a SoundFont one rendered by the mixer, or the
 //   system's MIDI output); null when there is none.
-// * MidiSynth::SoundFontReadsOnThisThread: how often the calling thread read a SoundFont.
+// * SoundFontReadsOnThisThread: how often the calling thread read a SoundFont (a test hook,
+//   declared in midi_synth_internal.h).
 // * SharedMidiSynthLoader: the loader of the shared synthesizer, not started.
 // * MidiSynthDeviceName: the product name of device -1 or 0.
 // * FindSoundFont: the SoundFont to load, "" for none.
