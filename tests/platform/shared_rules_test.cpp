@@ -41,9 +41,11 @@ TEST(TemporaryStemTest, ALongNameIsCutBetweenCharactersToFitThePart) {
   std::string wide;
   for (int i = 0; i < 100; ++i) wide += "\xC3\xA9";
   const std::string stem = TemporaryStem("", wide, 200);
-  EXPECT_EQ(stem, "." + wide.substr(0, 188) + ".tmp-");
+  // Appended, not "." + string: GCC 12 at -O3 warns falsely about that insert.
+  const std::string expected = std::string(".").append(wide, 0, 188).append(".tmp-");
+  EXPECT_EQ(stem, expected);
   // An odd limit falls inside a character: the whole character goes.
-  EXPECT_EQ(TemporaryStem("", wide, 201), "." + wide.substr(0, 188) + ".tmp-");
+  EXPECT_EQ(TemporaryStem("", wide, 201), expected);
   EXPECT_LE(stem.size() + 6, 200u);
 }
 
