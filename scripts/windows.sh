@@ -42,7 +42,7 @@ export WINEPREFIX=$prefix/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The two zips, checked and unzipped into the scratch folder: the developer files into dev/, the
 # game into a folder with a space and non-ASCII letters in its name.
-game_folder=$(bash scripts/lib/windows_zips.sh "$build" "$prefix" | tee /dev/stderr | tail -n 1)
+game_folder=$(bash scripts/lib/windows_zips.sh "$build" "$prefix" | tee >(cat >&2) | tail -n 1)
 dev=$prefix/dev
 
 # The example, on the library as a Windows developer unzips it.
