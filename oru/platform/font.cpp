@@ -1,4 +1,4 @@
-// The parts of fonts every back end shares: the library's text font, a context's default, the
+// What every back end shares of fonts: the library's text font, a context's default, the
 // cell-height rules, and UTF-8 decoding (code page 932 is in cp932.cpp).
 #include "oru/platform/font.h"
 
