@@ -149,8 +149,6 @@ RunReplay::Decoded RunReplay::DecodeRecord(std::span<const std::uint8_t> bytes, 
   // A short record's flags are the previous frame's; what follows it sees its last frame.
   cursor.previous = r.count > 1 ? r.rest : r.first;
   cursor.at = in.Position();
-  r.sumAt = record.sumAt;
-  r.sum = record.sum;
   record = r;
   return Decoded::kRecord;
 }
